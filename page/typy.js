@@ -1,0 +1,60 @@
+// Shapes shared across the page, for the type checker only.
+
+/**
+ * @typedef {object} Wariant
+ * @property {number} pd
+ * @property {number} plon
+ * @property {number} sek
+ * @property {number} cena
+ */
+
+/**
+ * One catalog item (or a user's event plant built as one).
+ * @typedef {object} Pozycja
+ * @property {string} n
+ * @property {string} t
+ * @property {string} f
+ * @property {string|null} [id]
+ * @property {number} pd
+ * @property {number} plon
+ * @property {number} sek
+ * @property {number} cena
+ * @property {number} [lvl]
+ * @property {string} [pole]
+ * @property {number} [evt]
+ * @property {string} [odm]
+ * @property {Record<string, Wariant>} [xl]
+ * @property {string} [lvlZ]
+ * @property {number} [pok]
+ * @property {number} [ban]
+ * @property {{n: string, ile: number}[]} [sklad]
+ * @property {string} [swi]
+ * @property {string} [sekZ]
+ * @property {boolean} [sprawdz]
+ * @property {number} [wlasna]
+ */
+
+/**
+ * @typedef {object} Profil
+ * @property {string} nazwa
+ * @property {number} lvlG
+ * @property {number} lvlB
+ * @property {Record<string, boolean>} runy
+ */
+
+/**
+ * @typedef {object} RoslinaEventowa
+ * @property {string} n
+ * @property {number} sek
+ * @property {number} pd
+ * @property {number} cena
+ */
+
+/**
+ * @typedef {object} Alarm
+ * @property {string} nazwa
+ * @property {number} koniec
+ * @property {boolean} [powiadomiono]
+ */
+
+export {};
