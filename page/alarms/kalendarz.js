@@ -1,0 +1,2 @@
+// Calendar export (interface first; body in progress).
+export function ics() {}

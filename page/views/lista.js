@@ -1,0 +1,3 @@
+// Catalog list (interface first; body in progress).
+export function rysujListe() {}
+export function odswiezFiltrOdmian() {}

@@ -1,0 +1,112 @@
+// Shared plumbing for the browser tests: the loopback server, Debian's Chromium
+// and pages built from small test catalogs.
+import { spawn, execFileSync } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const ROOT = resolve(import.meta.dirname, '../..');
+export const SERVE = join(ROOT, 'build/agrolik-serve');
+export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+/**
+ * Starts agrolik-serve on a free loopback port. With `www`, it serves that folder
+ * (a page built from a test catalog) instead of the compiled-in page.
+ * @param {{www?: string}} [opts]
+ * @returns {Promise<{url: string, close: () => Promise<void>}>}
+ */
+export async function uruchomSerwer(opts = {}) {
+  const args = ['--port', '0'];
+  if (opts.www) args.push('--www', opts.www);
+  const proc = spawn(SERVE, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((res, rej) => {
+    const rl = createInterface({ input: proc.stdout });
+    rl.once('line', (line) => res(line.trim()));
+    proc.once('exit', (code) => rej(new Error(`agrolik-serve exited with ${code}`)));
+  });
+  return {
+    url,
+    close: async () => {
+      if (proc.exitCode !== null) return;
+      const done = new Promise((r) => proc.once('exit', r));
+      proc.kill('SIGTERM');
+      await done;
+    },
+  };
+}
+
+/** @returns {Promise<import('playwright-core').Browser>} */
+export async function uruchomPrzegladarke() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run',
+    ],
+  });
+}
+
+/**
+ * Builds the page from a test catalog (an object in the catalog format) into a
+ * temporary folder and returns that folder, ready for `uruchomSerwer({www})`.
+ * @param {object} katalog
+ * @param {{ikony?: string}} [opts] a folder of <id>.png; default: no icons at all
+ */
+export function zbudujStroneTestowa(katalog, opts = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'agrolik-e2e-'));
+  const plik = join(dir, 'katalog.json');
+  writeFileSync(plik, JSON.stringify(katalog));
+  const ikony = opts.ikony ?? join(dir, 'ikony');
+  mkdirSync(ikony, { recursive: true });
+  const www = join(dir, 'www');
+  execFileSync('node', [join(ROOT, 'page/build.mjs'), '--out', www], {
+    cwd: ROOT,
+    env: { ...process.env, AGROLIK_KATALOG: plik, AGROLIK_IKONY: ikony },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  return www;
+}
+
+/**
+ * One server + one browser for a test file; `strona()` opens a fresh context
+ * (empty local storage) each time.
+ * @param {{www?: string}} [opts]
+ */
+export async function srodowisko(opts = {}) {
+  const serwer = await uruchomSerwer(opts);
+  const przegladarka = await uruchomPrzegladarke();
+  /** @type {string[]} */
+  const bledy = [];
+  return {
+    url: serwer.url,
+    przegladarka,
+    /** page errors seen in any page; tests assert this stays empty */
+    bledy,
+    /**
+     * @param {{viewport?: {width: number, height: number}, przedStartem?: (p: import('playwright-core').Page) => Promise<void>, sciezka?: string}} [o]
+     */
+    async strona(o = {}) {
+      const kontekst = await przegladarka.newContext({
+        viewport: o.viewport ?? { width: 1280, height: 860 },
+        locale: 'pl-PL',
+        timezoneId: 'Europe/Warsaw',
+      });
+      const page = await kontekst.newPage();
+      page.on('pageerror', (e) => bledy.push(String(e)));
+      if (o.przedStartem) await o.przedStartem(page);
+      await page.goto(serwer.url + (o.sciezka ?? ''));
+      return page;
+    },
+    async zamknij() {
+      await przegladarka.close();
+      await serwer.close();
+    },
+  };
+}
+
+export function usun(dir) {
+  rmSync(dir, { recursive: true, force: true });
+}
