@@ -1,0 +1,6 @@
+// Exports: everything of the calculator — tables and the calculation.
+export { MOD, RUNY, NAZWY_WARIANTU, POLA_UPRAWY, STOISKO, RUNA_CENY } from './tabele.js';
+export {
+  runyProfilu, pozycjaZWariantem, wariantyPozycji, modyfikatoryDla, czynnikCzasu, aktywneRuny,
+  policz, dochody,
+} from './policz.js';
