@@ -1,0 +1,202 @@
+// The settings record as text: reading it back into clean values and writing it out.
+// No DOM and no storage here, so the rules can be exercised in node with any text.
+//
+// Whatever the stored text holds, reading returns a complete, well-typed set of values:
+// what is valid survives, everything else falls back to its start value. The record
+// may have been edited by hand, cut short by a full disk or written by a later version,
+// and none of that may keep the page from starting.
+
+import { domyslnyProfil, DOMYSLNY_DZWIEK } from '../stan.js';
+
+/** @typedef {import('../typy.js').Profil} Profil */
+/** @typedef {import('../typy.js').RoslinaEventowa} RoslinaEventowa */
+/** @typedef {import('../typy.js').Alarm} Alarm */
+
+/** Local-storage key of the record. */
+export const KLUCZ = 'ag2';
+
+/** Most event plants a user may keep. */
+export const MAKS_EVENTOWYCH = 3;
+
+/** Alarms due longer ago than this are not brought back. */
+export const ZYCIE_PO_TERMINIE = 3_600_000;
+
+/**
+ * @typedef {object} Wartosci
+ * @property {Profil[]} profile never empty
+ * @property {number} aktywnyProfil an index into `profile`
+ * @property {RoslinaEventowa[]} eventowe at most three
+ * @property {string} dzwiekAlarmu '' for no sound
+ * @property {Alarm[]} alarmy
+ */
+
+/** @param {unknown} x @returns {x is Record<string, unknown>} */
+function toObiekt(x) {
+  return typeof x === 'object' && x !== null && !Array.isArray(x);
+}
+
+/** @param {unknown} x @returns {x is number} */
+function toLiczba(x) {
+  return typeof x === 'number' && Number.isFinite(x);
+}
+
+/** @param {unknown} x @param {number} zapas */
+function liczbaLub(x, zapas) {
+  return toLiczba(x) ? x : zapas;
+}
+
+/** @param {unknown} x */
+function tekstLub(x) {
+  return typeof x === 'string' ? x : '';
+}
+
+/**
+ * Only true/false entries count as runes; anything else under a key is dropped.
+ * @param {unknown} x
+ * @returns {Record<string, boolean>}
+ */
+function czytajRuny(x) {
+  /** @type {Record<string, boolean>} */
+  const runy = {};
+  if (!toObiekt(x)) return runy;
+  for (const [id, wartosc] of Object.entries(x)) {
+    // A key named like the prototype link would not become an ordinary member.
+    if (typeof wartosc === 'boolean' && id !== '__proto__') runy[id] = wartosc;
+  }
+  return runy;
+}
+
+/** @param {Record<string, unknown>} p @returns {Profil} */
+function czytajProfil(p) {
+  const start = domyslnyProfil();
+  return {
+    nazwa: tekstLub(p.nazwa),
+    lvlG: liczbaLub(p.lvlG, start.lvlG),
+    lvlB: liczbaLub(p.lvlB, start.lvlB),
+    runy: czytajRuny(p.runy),
+  };
+}
+
+/**
+ * The profile list and the active index. Entries that are not objects are skipped;
+ * the active index follows its profile to the new position, and falls back to 0 when
+ * it named no surviving profile. With no usable list, the older flat record (levels at
+ * the top, from before profiles existed) gives the one profile.
+ * @param {Record<string, unknown>} r
+ * @returns {{profile: Profil[], aktywnyProfil: number}}
+ */
+function czytajProfile(r) {
+  /** @type {Profil[]} */
+  const profile = [];
+  let aktywnyProfil = 0;
+  if (Array.isArray(r.profile)) {
+    const zapisany = r.aktywnyProfil;
+    r.profile.forEach((p, i) => {
+      if (!toObiekt(p)) return;
+      if (i === zapisany) aktywnyProfil = profile.length;
+      profile.push(czytajProfil(p));
+    });
+  }
+  if (profile.length > 0) return { profile, aktywnyProfil };
+
+  if (toLiczba(r.lvlG) && r.lvlG !== 0) {
+    const lvlB = toLiczba(r.lvlB) && r.lvlB !== 0 ? r.lvlB : 12;
+    return { profile: [{ nazwa: 'Farma nr 1', lvlG: r.lvlG, lvlB, runy: {} }], aktywnyProfil: 0 };
+  }
+  return { profile: [domyslnyProfil()], aktywnyProfil: 0 };
+}
+
+/** @param {unknown} x @returns {RoslinaEventowa[]} */
+function czytajEventowe(x) {
+  if (!Array.isArray(x)) return [];
+  /** @type {RoslinaEventowa[]} */
+  const eventowe = [];
+  for (const e of x) {
+    if (eventowe.length === MAKS_EVENTOWYCH) break;
+    if (!toObiekt(e)) continue;
+    eventowe.push({
+      n: tekstLub(e.n),
+      sek: liczbaLub(e.sek, 0),
+      pd: liczbaLub(e.pd, 0),
+      cena: liczbaLub(e.cena, 0),
+    });
+  }
+  return eventowe;
+}
+
+/**
+ * An alarm needs its due time; without a usable one it could never fire or be
+ * drawn, so it is dropped. So is every alarm due an hour ago or earlier.
+ * @param {unknown} x
+ * @param {number} teraz
+ * @returns {Alarm[]}
+ */
+function czytajAlarmy(x, teraz) {
+  if (!Array.isArray(x)) return [];
+  const granica = teraz - ZYCIE_PO_TERMINIE;
+  /** @type {Alarm[]} */
+  const alarmy = [];
+  for (const a of x) {
+    if (!toObiekt(a) || !toLiczba(a.koniec) || !(a.koniec > granica)) continue;
+    /** @type {Alarm} */
+    const alarm = { nazwa: tekstLub(a.nazwa), koniec: a.koniec };
+    if (a.powiadomiono === true) alarm.powiadomiono = true;
+    alarmy.push(alarm);
+  }
+  return alarmy;
+}
+
+/** @returns {Wartosci} the values of a first start */
+export function wartosciDomyslne() {
+  return {
+    profile: [domyslnyProfil()],
+    aktywnyProfil: 0,
+    eventowe: [],
+    dzwiekAlarmu: DOMYSLNY_DZWIEK,
+    alarmy: [],
+  };
+}
+
+/**
+ * Reads a stored record. Never throws.
+ * @param {string|null|undefined} tekst the stored text, null when there is none
+ * @param {number} teraz current time, ms since the epoch (alarms older than an hour go)
+ * @returns {Wartosci}
+ */
+export function odczytajRekord(tekst, teraz) {
+  /** @type {unknown} */
+  let r = null;
+  try {
+    if (typeof tekst === 'string' && tekst !== '') r = JSON.parse(tekst);
+  } catch {
+    r = null;
+  }
+  if (!toObiekt(r)) return wartosciDomyslne();
+
+  const { profile, aktywnyProfil } = czytajProfile(r);
+  return {
+    profile,
+    aktywnyProfil,
+    eventowe: czytajEventowe(r.eventowe),
+    // A member that is present counts even when it is '' (no sound) or names a file
+    // we do not ship; only a value that is not text at all is ignored.
+    dzwiekAlarmu: 'dzwiek' in r && typeof r.dzwiek === 'string' ? r.dzwiek : DOMYSLNY_DZWIEK,
+    alarmy: czytajAlarmy(r.alarmy, teraz),
+  };
+}
+
+/**
+ * The record text for the current values, members in their fixed order.
+ * @param {Wartosci} w
+ * @returns {string}
+ */
+export function zbudujRekord(w) {
+  return JSON.stringify({
+    profile: w.profile.map((p) => ({ nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: p.runy })),
+    aktywnyProfil: w.aktywnyProfil,
+    eventowe: w.eventowe.map((e) => ({ n: e.n, sek: e.sek, pd: e.pd, cena: e.cena })),
+    dzwiek: w.dzwiekAlarmu,
+    alarmy: w.alarmy.map((a) =>
+      a.powiadomiono ? { nazwa: a.nazwa, koniec: a.koniec, powiadomiono: true } : { nazwa: a.nazwa, koniec: a.koniec }),
+  });
+}
