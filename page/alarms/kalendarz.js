@@ -1,2 +1,29 @@
-// Calendar export (interface first; body in progress).
-export function ics() {}
+// "Dodaj do kalendarza": the harvest of the selected item as a downloaded .ics file.
+import { stan, teraz } from '../stan.js';
+import { policz, pozycjaZWariantem } from '../calc/index.js';
+import { nazwaPlikuIcs, tekstIcs } from './ical.js';
+
+/** Builds the event for the selected item and hands it to the webview as a download. */
+export function ics() {
+  const wybrana = stan.wybrana;
+  const p = pozycjaZWariantem();
+  if (!wybrana || !p) return;
+  const wynik = policz(p, stan.mods, stan.pola);
+  const tekst = tekstIcs({
+    teraz: teraz(),
+    czas: wynik.czas,
+    nazwa: wybrana.n,
+    pd: wynik.pd,
+    pola: stan.pola,
+  });
+  try {
+    const url = URL.createObjectURL(new Blob([tekst], { type: 'text/calendar' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = nazwaPlikuIcs(wybrana.n);
+    a.click();
+    URL.revokeObjectURL(url);
+  } catch {
+    // a download the webview will not make is not reported
+  }
+}

@@ -1,7 +1,119 @@
-// Alarm list and ticker (interface first; body in progress).
-export function rysujAlarmy() {}
-export function tykaj() {}
-/** "Ustaw alarm" on the card. */
-export function dodajAlarm() {}
-/** @param {number} _i */
-export function usunAlarm(_i) {}
+// The alarm list and its once-a-second ticker. The list is redrawn whole from
+// `stan.alarmy`; the drawing is also what keeps that list sorted, so the indexes on the
+// delete buttons always match it.
+import { stan, teraz } from '../stan.js';
+import { fmtCzas, fmtGodzina } from '../format.js';
+import { policz, pozycjaZWariantem, NAZWY_WARIANTU } from '../calc/index.js';
+import { zapisz } from '../settings/magazyn.js';
+import { odswiezTerminZbioru } from '../views/karta.js';
+import { odpalAlarm } from './sygnal.js';
+import { nazwaAlarmu, odpalZalegle, sortujAlarmy, stanAlarmu } from './terminy.js';
+
+/** @typedef {import('../typy.js').Alarm} Alarm */
+
+const PUSTO = 'Nie masz jeszcze żadnych odliczań. Wybierz pozycję i kliknij „Ustaw alarm”.';
+
+/**
+ * @param {string} tag
+ * @param {string} [klasa]
+ * @param {string} [tekst]
+ */
+function el(tag, klasa, tekst) {
+  const e = document.createElement(tag);
+  if (klasa) e.className = klasa;
+  if (tekst !== undefined) e.textContent = tekst;
+  return e;
+}
+
+/**
+ * @param {Alarm} a
+ * @param {number} i
+ * @param {number} now
+ */
+function wiersz(a, i, now) {
+  const { zostalo, gotowy } = stanAlarmu(a, now);
+  const w = el('div', gotowy ? 'alarm gotowy' : 'alarm');
+  const opis = el('div');
+  opis.append(el('b', undefined, a.nazwa));
+  const kiedy = el('div', 'dop', gotowy ? 'gotowe do zbioru' : 'zbiór o ' + fmtGodzina(a.koniec));
+  kiedy.style.fontSize = '12px';
+  kiedy.style.color = 'var(--wapno-cichy)';
+  opis.append(kiedy);
+  const licznik = el('span', 'odlicz mono', gotowy ? 'ZBIERAJ' : fmtCzas(zostalo));
+  const skasuj = el('button', 'skasuj', '×');
+  skasuj.setAttribute('data-alarm', String(i));
+  skasuj.title = 'Usuń alarm';
+  w.append(opis, licznik, skasuj);
+  return w;
+}
+
+/** @param {number} now */
+function rysuj(now) {
+  const kontener = document.getElementById('alarmy');
+  if (!kontener) return;
+  if (!stan.alarmy.length) {
+    const p = el('p', 'pusto', PUSTO);
+    p.style.padding = '0';
+    kontener.replaceChildren(p);
+    return;
+  }
+  sortujAlarmy(stan.alarmy);
+  kontener.replaceChildren(...stan.alarmy.map((a, i) => wiersz(a, i, now)));
+}
+
+/** Draws the whole list (and sorts `stan.alarmy` by due time). */
+export function rysujAlarmy() {
+  rysuj(teraz());
+}
+
+/**
+ * Every second: fires what fell due (earliest first; firing saves nothing, the mark
+ * reaches storage with the user's next save), advances the countdowns and refreshes
+ * the card's ready-time tile.
+ */
+export function tykaj() {
+  const now = teraz();
+  if (stan.alarmy.length) {
+    odpalZalegle(stan.alarmy, now, odpalAlarm);
+    rysuj(now);
+  }
+  odswiezTerminZbioru();
+}
+
+/** Asks once for notifications, without waiting for the answer. */
+function poprosOPowiadomienia() {
+  try {
+    if (typeof Notification === 'undefined' || Notification.permission !== 'default') return;
+    const odp = Notification.requestPermission();
+    if (odp && typeof odp.catch === 'function') odp.catch(() => {});
+  } catch {
+    // no notification facility: the alarm still counts down
+  }
+}
+
+/** "Ustaw alarm" on the card: a countdown to the harvest under the card's current choices. */
+export function dodajAlarm() {
+  const wybrana = stan.wybrana;
+  const p = pozycjaZWariantem();
+  if (!wybrana || !p) return;
+  const { czas } = policz(p, stan.mods, stan.pola);
+  stan.alarmy.push({
+    nazwa: nazwaAlarmu(wybrana, stan.wariant, stan.poleR, NAZWY_WARIANTU),
+    koniec: teraz() + czas * 1000,
+  });
+  poprosOPowiadomienia();
+  zapisz();
+  rysujAlarmy();
+}
+
+/**
+ * The delete button of row `i` (as last drawn).
+ * @param {number|string} i
+ */
+export function usunAlarm(i) {
+  const n = Number(i);
+  if (!Number.isInteger(n) || n < 0 || n >= stan.alarmy.length) return;
+  stan.alarmy.splice(n, 1);
+  zapisz();
+  rysujAlarmy();
+}
