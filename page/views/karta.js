@@ -1,4 +1,318 @@
-// Item card (interface first; body in progress).
-export function rysujKarte() {}
-/** Called by the ticker every second: refreshes only the ready-time tile's value. */
-export function odswiezTerminZbioru() {}
+// Exports: rysujKarte(), odswiezTerminZbioru(), kliknijWariant(el), kliknijRozmiarPola(el),
+// zmienModyfikator(el), zmienIlePol(el), wyczyscModyfikatory() — the item card and its inputs.
+//
+// The card is rebuilt whole from `stan` at every change and keeps nothing between
+// drawings; only the ticker's refresh touches it in place, and then only the text of
+// the ready-time tile. Catalog and user texts always go in as text nodes.
+
+import { stan, teraz } from '../stan.js';
+import { DANE } from '../catalog/dane.js';
+import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
+import {
+  NAZWY_WARIANTU, runyProfilu, pozycjaZWariantem, wariantyPozycji, modyfikatoryDla, aktywneRuny,
+  policz, dochody,
+} from '../calc/index.js';
+import {
+  metryczkaKarty, ostrzezeniaKarty, udzialPaska, zegaryKarty, kafelkiKarty, terminZbioru,
+  odczytajIlePol,
+} from './karta-model.js';
+
+/** @typedef {import('../typy.js').Pozycja} Pozycja */
+
+const MLYN_NIE = ['Woda', 'Super Pasza'];
+
+/**
+ * A new element with a class, optional text and children. Text is always a text node.
+ * @template {keyof HTMLElementTagNameMap} K
+ * @param {K} tag
+ * @param {string} [klasa]
+ * @param {string|null} [tekst]
+ * @param {Node[]} [dzieci]
+ * @returns {HTMLElementTagNameMap[K]}
+ */
+function el(tag, klasa, tekst, dzieci) {
+  const e = document.createElement(tag);
+  if (klasa) e.className = klasa;
+  if (tekst !== undefined && tekst !== null) e.textContent = tekst;
+  if (dzieci) e.append(...dzieci);
+  return e;
+}
+
+/** The look of the main button, for the chosen variant or field size. @param {HTMLElement} b */
+function oznacz(b) {
+  b.style.background = 'var(--bursztyn)';
+  b.style.borderColor = 'var(--bursztyn)';
+  b.style.color = '#1a1208';
+}
+
+/**
+ * A row of compact choice buttons (size variant or field size).
+ * @param {string} podpis
+ * @param {string} atrybut
+ * @param {[string, string][]} opcje key and text
+ * @param {string} wybrana
+ */
+function rzadWyboru(podpis, atrybut, opcje, wybrana) {
+  const rzad = el('div', 'polazestaw', null, [el('span', '', podpis)]);
+  rzad.style.marginTop = '14px';
+  for (const [klucz, tekst] of opcje) {
+    const b = el('button', 'btn', tekst);
+    b.type = 'button';
+    b.setAttribute(atrybut, klucz);
+    b.style.padding = '7px 14px';
+    b.style.fontSize = '13px';
+    const jest = klucz === wybrana;
+    b.setAttribute('aria-pressed', jest ? 'true' : 'false');
+    if (jest) oznacz(b);
+    rzad.append(b);
+  }
+  return rzad;
+}
+
+/**
+ * @param {Pozycja} p
+ * @param {import('./karta-model.js').Wynik} w
+ */
+function blokCzasu(p, w) {
+  const blok = el('div', 'dojrzewanie');
+  const zegary = el('div', 'zegary');
+  if (p.sekZ === 'brak') {
+    const duzy = el('span', 'duzyczas mono', 'brak danych', [el('small', '', 'o czasie produkcji tej paszy')]);
+    duzy.style.fontSize = '22px';
+    zegary.append(duzy);
+    blok.append(zegary);
+    return blok;
+  }
+  const udzial = udzialPaska(w.czas, w.czasBazowy);
+  const skrocony = el('div', 'skrocony');
+  skrocony.style.width = udzial + '%';
+  blok.append(el('div', 'tor', null, [
+    el('div', 'baza'),
+    skrocony,
+    el('span', 'etykieta', udzial < 100 ? 'pełny czas bez modyfikatorów' : ''),
+  ]));
+  const z = zegaryKarty(w);
+  zegary.append(el('span', 'duzyczas mono', z.czas, [el('small', '', 'czas dojrzewania')]));
+  if ('bazowy' in z) {
+    zegary.append(el('span', 'przekreslony mono', z.bazowy), el('span', 'oszczedzone mono', z.oszczedzone));
+  }
+  blok.append(zegary);
+  return blok;
+}
+
+/** @param {import('./karta-model.js').Kafel[]} kafle */
+function siatkaKafli(kafle) {
+  const siatka = el('div', 'kafelki');
+  for (const k of kafle) {
+    const wart = el('div', 'wart mono', k.wart);
+    if (k.termin) wart.style.fontSize = '16px';
+    const kafel = el('div', 'kafel', null, [el('div', 'etyk', k.etyk), wart, el('div', 'dop', k.dop)]);
+    if (k.termin) kafel.setAttribute('data-termin', '');
+    siatka.append(kafel);
+  }
+  return siatka;
+}
+
+/** A muted note under a grid. @param {string} tekst @param {string} margines */
+function notka(tekst, margines) {
+  const n = el('p', 'dop', tekst);
+  n.style.color = 'var(--wapno-cichy)';
+  n.style.marginTop = margines;
+  return n;
+}
+
+/** @param {Pozycja} p */
+function sekcjaSkladnikow(p) {
+  const siatka = el('div', 'mods');
+  for (const s of /** @type {{n: string, ile: number}[]} */ (p.sklad)) {
+    const box = el('label', 'mod', null, [el('span', '', String(s.n)), el('span', 'efekt mono', '× ' + String(s.ile))]);
+    box.style.cursor = 'default';
+    siatka.append(box);
+  }
+  return el('div', 'sekcja', null, [el('h2', '', 'Składniki (jedna porcja)'), siatka]);
+}
+
+/**
+ * @param {Pozycja} p
+ * @param {Readonly<Record<string, boolean>>} runy
+ */
+function sekcjaModyfikatorow(p, runy) {
+  const sekcja = el('div', 'sekcja', null, [el('h2', '', 'Modyfikatory')]);
+  const siatka = el('div', 'mods');
+  sekcja.append(siatka);
+  if (p.t === 'mlyn') {
+    for (const nazwa of MLYN_NIE) {
+      const box = el('input');
+      box.type = 'checkbox';
+      box.disabled = true;
+      siatka.append(el('label', 'mod nieaktywny', null, [box, el('span', '', nazwa), el('span', 'efekt', 'nie działa w młynie')]));
+    }
+    sekcja.append(notka('Produkcja paszy nie przyjmuje modyfikatorów — czas jest stały.', '8px'));
+  } else {
+    for (const m of modyfikatoryDla(p)) {
+      const wl = Object.hasOwn(stan.mods, m.id) && stan.mods[m.id] === true;
+      const box = el('input');
+      box.type = 'checkbox';
+      box.setAttribute('data-mod', m.id);
+      box.checked = wl;
+      siatka.append(el('label', wl ? 'mod wl' : 'mod', null, [box, el('span', '', m.n), el('span', 'efekt', m.opis)]));
+    }
+  }
+
+  const ile = el('input', 'mono');
+  ile.type = 'number';
+  ile.id = 'ilePol';
+  ile.min = '1';
+  ile.max = '999';
+  ile.value = String(stan.pola);
+  const rzad = el('div', 'polazestaw', null, [el('label', '', 'Ilość pól / sztuk: ', [ile])]);
+  rzad.style.marginTop = '12px';
+  sekcja.append(rzad);
+
+  const aktywne = aktywneRuny(p, runy);
+  sekcja.append(notka(aktywne.length > 0
+    ? 'Aktywne runy profilu: ' + aktywne.map((r) => r.n).join(', ') + '. Zmienisz je w „Ustawieniach”.'
+    : 'Brak run wpływających na tę pozycję. Ustawisz je w „Ustawieniach”.', '10px'));
+  return sekcja;
+}
+
+function przyciski() {
+  /** @param {string} id @param {string} klasa @param {string} tekst */
+  const b = (id, klasa, tekst) => {
+    const x = el('button', klasa, tekst);
+    x.type = 'button';
+    x.id = id;
+    return x;
+  };
+  return el('div', 'przyciski', null, [
+    b('ustawAlarm', 'btn glowny', 'Ustaw alarm'),
+    b('pobierzIcs', 'btn', 'Dodaj do kalendarza'),
+    b('zerujMods', 'btn', 'Wyczyść modyfikatory'),
+  ]);
+}
+
+/** Draws the card for the chosen item, or the prompt when nothing is chosen. */
+export function rysujKarte() {
+  const karta = document.getElementById('karta');
+  if (!karta) return;
+  const p = stan.wybrana;
+  if (!p) {
+    karta.replaceChildren(
+      el('h1', 'tytul', 'Wybierz pozycję z katalogu'),
+      el('p', 'metryczka', 'Po lewej masz ' + String(DANE.pozycje.length) +
+        ' pozycji: uprawy, drzewa, zagrody, fabryki i pasze. Kliknij dowolną, żeby zobaczyć czas dojrzewania, punkty doświadczenia i zysk — a potem ustawić alarm.'),
+    );
+    return;
+  }
+
+  const runy = runyProfilu();
+  const pp = /** @type {Pozycja} */ (pozycjaZWariantem());
+  const w = policz(pp, stan.mods, stan.pola, runy);
+
+  /** @type {Node[]} */
+  const czesci = [];
+  if (typeof p.id === 'string') {
+    const img = el('img', 'karta-ikona');
+    img.alt = '';
+    img.addEventListener('error', NA_BLAD);
+    img.src = urlIkony(p);
+    czesci.push(img);
+  }
+  czesci.push(el('h1', 'tytul', p.n), el('p', 'metryczka', metryczkaKarty(p)));
+
+  for (const o of ostrzezeniaKarty(p)) {
+    const akapit = el('p', 'ostrzezenie', o.tekst);
+    if (o.bursztyn) {
+      akapit.style.background = 'rgba(233,161,59,.12)';
+      akapit.style.borderColor = 'rgba(233,161,59,.45)';
+      akapit.style.color = '#f0c383';
+    }
+    czesci.push(akapit);
+  }
+
+  if (p.xl) {
+    czesci.push(rzadWyboru('Wielkość:', 'data-wariant',
+      wariantyPozycji(p).map((k) => [k, NAZWY_WARIANTU[k] ?? k]), stan.wariant));
+  }
+  if (p.t === 'uprawy') {
+    czesci.push(rzadWyboru('Pole:', 'data-rozmiarpola',
+      [['1x1', '1×1'], ['2x1', '2×1'], ['2x2', '2×2']], stan.poleR));
+  }
+
+  czesci.push(blokCzasu(p, w));
+
+  // Feeds are never sold, so the income tile belongs to the other categories only.
+  const dochod = p.t !== 'mlyn' && pp.cena > 0 ? dochody(pp, w, runy) : null;
+  czesci.push(siatkaKafli(kafelkiKarty(p, w, { pola: stan.pola, teraz: teraz(), dochod })));
+
+  if (p.t === 'mlyn' && Array.isArray(p.sklad) && p.sklad.length > 0) czesci.push(sekcjaSkladnikow(p));
+  czesci.push(sekcjaModyfikatorow(p, runy), przyciski());
+
+  const fokus = opisFokusu(karta);
+  karta.replaceChildren(...czesci);
+  if (fokus) /** @type {HTMLElement|null} */ (karta.querySelector(fokus))?.focus();
+}
+
+/**
+ * A selector for the card's focused button or checkbox, so that a keyboard user keeps
+ * their place when the card is rebuilt under them. The count field is left out: its
+ * change fires as focus leaves it, and pulling focus back would trap the Tab key.
+ * @param {HTMLElement} karta
+ * @returns {string|null}
+ */
+function opisFokusu(karta) {
+  const a = document.activeElement;
+  if (!a || !karta.contains(a)) return null;
+  for (const atr of ['data-wariant', 'data-rozmiarpola', 'data-mod']) {
+    const v = a.getAttribute(atr);
+    if (v !== null) return '[' + atr + '="' + CSS.escape(v) + '"]';
+  }
+  if (a.id === 'zerujMods' || a.id === 'ustawAlarm' || a.id === 'pobierzIcs') return '#' + a.id;
+  return null;
+}
+
+/**
+ * The ticker's once-a-second refresh: a fresh calculation for the ready-time tile's
+ * value, and nothing else, so a count being typed or a focused control is left alone.
+ */
+export function odswiezTerminZbioru() {
+  if (!stan.wybrana) return;
+  const wart = document.querySelector('#karta .kafelki > .kafel[data-termin]:last-child > .wart');
+  if (!wart) return;
+  const pp = pozycjaZWariantem();
+  if (!pp) return;
+  const tekst = terminZbioru(teraz(), policz(pp, stan.mods, stan.pola).czas);
+  if (wart.textContent !== tekst) wart.textContent = tekst;
+}
+
+/** Click on a size-variant button. @param {Element} el */
+export function kliknijWariant(el) {
+  stan.wariant = el.getAttribute('data-wariant') ?? '0';
+  rysujKarte();
+}
+
+/** Click on a field-size button. @param {Element} el */
+export function kliknijRozmiarPola(el) {
+  stan.poleR = el.getAttribute('data-rozmiarpola') ?? '2x2';
+  rysujKarte();
+}
+
+/** Change of a modifier checkbox. @param {HTMLInputElement} el */
+export function zmienModyfikator(el) {
+  const id = el.getAttribute('data-mod');
+  if (id === null) return;
+  stan.mods = { ...stan.mods, [id]: el.checked };
+  rysujKarte();
+}
+
+/** Change of the count input. @param {HTMLInputElement} el */
+export function zmienIlePol(el) {
+  stan.pola = odczytajIlePol(el.value);
+  rysujKarte();
+}
+
+/** "Wyczyść modyfikatory": only the modifiers; variant, field size and count stay. */
+export function wyczyscModyfikatory() {
+  stan.mods = {};
+  rysujKarte();
+}
