@@ -1,7 +1,352 @@
-// Settings dialog and the header's profile controls (interface first; body in progress).
+// The settings dialog (profiles, runes, alarm sound, event plants) and the header's
+// profile controls. The dialog keeps no state of its own: its rows are drawn from the
+// settings values, every change goes straight into them and is saved at once.
+
+import { ustawienia } from '../stan.js';
+import { RUNY } from '../calc/index.js';
+import { DZWIEKI, zagrajAlarm } from '../alarms/sygnal.js';
+import { rysujListe } from '../views/lista.js';
+import { rysujKarte } from '../views/karta.js';
+import { zapisz, zastosujProfil, rysujWyborProfilu, aktywny } from './magazyn.js';
+import { usunProfil } from './profile.js';
+
+const MAKS_EVENTOWYCH = 3;
+
+/** @param {string} id */
+const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+
+/**
+ * A small element builder; texts always go in as text nodes.
+ * @param {string} tag
+ * @param {Record<string, string|boolean|number>} [atrybuty] `class`, `text`, properties (`value`, `checked`…) or attributes
+ * @param {(Node|null)[]} [dzieci]
+ */
+function el(tag, atrybuty = {}, dzieci = []) {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(atrybuty)) {
+    if (k === 'text') e.textContent = String(v);
+    else if (k === 'class') e.className = String(v);
+    else if (k === 'value' || k === 'checked') /** @type {any} */ (e)[k] = v;
+    else e.setAttribute(k, String(v));
+  }
+  for (const d of dzieci) if (d) e.append(d);
+  return e;
+}
+
+/** A caption with its field, tied together so the caption names the field. */
+function pole(/** @type {string} */ podpis, /** @type {HTMLElement} */ input) {
+  return el('div', {}, [el('label', { class: 'mini', for: input.id, text: podpis }), input]);
+}
+
+/** @param {number} x */
+function liczbaDoPola(x) {
+  return String(x);
+}
+
+export function czyOtwarty() {
+  const tlo = $('modalTlo');
+  return !!tlo && !tlo.hidden;
+}
+
+export function rysujProfile() {
+  const jeden = ustawienia.profile.length <= 1;
+  const wiersze = ustawienia.profile.map((p, i) => {
+    const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ min, /** @type {number} */ max) =>
+      el('input', {
+        type: 'number', class: 'mono', id: `prof-${i}-${nazwaPola}`, 'data-prof': i, 'data-pole': nazwaPola,
+        value: liczbaDoPola(nazwaPola === 'lvlG' ? p.lvlG : p.lvlB), min, max,
+      });
+    return el('div', { class: 'wiersz-profilu', role: 'group', 'aria-label': `Profil ${i + 1}` }, [
+      el('input', {
+        type: 'text', 'data-prof': i, 'data-pole': 'nazwa', value: p.nazwa ?? '',
+        placeholder: 'Nazwa farmy', 'aria-label': 'Nazwa farmy',
+      }),
+      pole('Poziom', liczbowe('lvlG', 1, 999)),
+      pole('Banany', liczbowe('lvlB', 0, 99)),
+      jeden
+        ? el('span')
+        : el('button', {
+          type: 'button', class: 'usun-wiersz', 'data-usun-prof': i, title: 'Usuń profil',
+          'aria-label': `Usuń profil ${i + 1}`, text: '×',
+        }),
+    ]);
+  });
+  $('listaProfili').replaceChildren(...wiersze);
+}
+
+export function rysujRuny() {
+  const p = aktywny();
+  $('nazwaProfiluRuny').textContent = p.nazwa || 'Farma';
+  const pudla = RUNY.map((r) => {
+    const wl = p.runy[r.id] === true;
+    return el('label', { class: wl ? 'mod wl' : 'mod' }, [
+      el('input', { type: 'checkbox', 'data-runa': r.id, checked: wl }),
+      el('span', { text: r.n }),
+      el('span', { class: 'efekt', text: r.opis }),
+    ]);
+  });
+  $('listaRun').replaceChildren(el('div', { class: 'mods' }, pudla));
+}
+
+export function rysujDzwieki() {
+  const wybor = $('wyborDzwieku');
+  const opcje = DZWIEKI.map(([sciezka, etykieta]) =>
+    el('option', { value: sciezka, text: etykieta }));
+  opcje.push(el('option', { value: '', text: 'bez dźwięku' }));
+  wybor.replaceChildren(...opcje);
+  for (const o of /** @type {HTMLOptionElement[]} */ (opcje)) o.selected = o.value === ustawienia.dzwiekAlarmu;
+}
+
+/** @param {number} sek */
+function minuty(sek) {
+  // Halves go upward, as Math.round does.
+  return Math.round((sek || 0) / 60);
+}
+
+export function rysujEventowe() {
+  const lista = $('listaEventowych');
+  if (ustawienia.eventowe.length === 0) {
+    lista.replaceChildren(el('p', {
+      class: 'pusto', style: 'padding:0;font-size:13px',
+      text: 'Brak własnych roślin. Dodaj pierwszą poniżej.',
+    }));
+  } else {
+    lista.replaceChildren(...ustawienia.eventowe.map((e, i) => {
+      const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ wartosc, /** @type {Record<string, string>} */ reszta = {}) =>
+        el('input', {
+          type: 'number', class: 'mono', id: `ev-${i}-${nazwaPola}`, 'data-ev': i, 'data-pole': nazwaPola,
+          value: liczbaDoPola(wartosc), min: 0, ...reszta,
+        });
+      return el('div', { class: 'wiersz-eventu', role: 'group', 'aria-label': `Roślina eventowa ${i + 1}` }, [
+        el('div', { class: 'rzad' }, [
+          el('input', {
+            type: 'text', 'data-ev': i, 'data-pole': 'n', value: e.n ?? '',
+            placeholder: 'Nazwa rośliny', 'aria-label': 'Nazwa rośliny',
+          }),
+          pole('Czas (min)', liczbowe('min', minuty(e.sek))),
+          pole('PD (2×2)', liczbowe('pd', e.pd || 0)),
+          pole('Wartość', liczbowe('cena', e.cena || 0, { step: '0.1' })),
+          el('button', {
+            type: 'button', class: 'usun-wiersz', 'data-usun-ev': i, title: 'Usuń',
+            'aria-label': `Usuń roślinę eventową ${i + 1}`, text: '×',
+          }),
+        ]),
+      ]);
+    }));
+  }
+  $('dodajEventowa').hidden = ustawienia.eventowe.length >= MAKS_EVENTOWYCH;
+}
+
+/** Everything inside the box that Tab can reach right now, in document order. */
+function dostepneWOknie() {
+  const okno = $('modalTlo').querySelector('.modal');
+  if (!okno) return [];
+  const wszystkie = /** @type {HTMLElement[]} */ ([...okno.querySelectorAll(
+    'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])')]);
+  return wszystkie.filter((e) => !(/** @type {any} */ (e).disabled) && e.getClientRects().length > 0);
+}
+
+export function otworzModal() {
+  rysujProfile();
+  rysujRuny();
+  rysujEventowe();
+  rysujDzwieki();
+  $('modalTlo').hidden = false;
+  dostepneWOknie()[0]?.focus();
+}
+
+export function zamknijModal() {
+  if (!czyOtwarty()) return;
+  $('modalTlo').hidden = true;
+  $('zarzadzajProfilami')?.focus();
+}
+
+/** Puts focus on the first of the candidates that is still on the page and visible. */
+function skupNa(/** @type {(Element|null)[]} */ kandydaci) {
+  for (const k of kandydaci) {
+    if (k instanceof HTMLElement && k.isConnected && k.getClientRects().length > 0) {
+      k.focus();
+      return;
+    }
+  }
+}
+
+/** @param {number} liczba */
+function liczbaZPola(liczba) {
+  return Number.isNaN(liczba) ? 0 : liczba;
+}
+
+/** @param {HTMLInputElement} el */
+function wartoscLiczbowa(el) {
+  return el.value === '' ? 0 : liczbaZPola(Number(el.value));
+}
+
+/** @param {MouseEvent} e */
+function kliknieteWOknie(e) {
+  const cel = /** @type {HTMLElement} */ (e.target);
+  if (!(cel instanceof HTMLElement)) return;
+  const id = cel.id;
+  const d = cel.dataset;
+  if (id === 'modalTlo' || id === 'modalX') {
+    zamknijModal();
+  } else if (id === 'testDzwieku') {
+    zagrajAlarm();
+  } else if (id === 'dodajProfil') {
+    const n = ustawienia.profile.length;
+    ustawienia.profile.push({ nazwa: 'Farma nr ' + (n + 1), lvlG: 100, lvlB: 0, runy: {} });
+    rysujProfile();
+    rysujWyborProfilu();
+    zapisz();
+  } else if (id === 'dodajEventowa') {
+    if (ustawienia.eventowe.length >= MAKS_EVENTOWYCH) return;
+    ustawienia.eventowe.push({ n: '', sek: 0, pd: 0, cena: 0 });
+    rysujEventowe();
+    zapisz();
+    // The button hides itself at the limit; keep the keyboard inside the dialog.
+    if (cel.hidden) skupNa([...$('listaEventowych').querySelectorAll('input[data-pole="n"]')].slice(-1));
+  } else if (d.usunProf !== undefined) {
+    const i = Number(d.usunProf);
+    const wynik = usunProfil(ustawienia.profile, ustawienia.aktywnyProfil, i);
+    ustawienia.profile = wynik.profile;
+    ustawienia.aktywnyProfil = wynik.aktywnyProfil;
+    rysujProfile();
+    rysujWyborProfilu();
+    zastosujProfil();
+    rysujKarte();
+    rysujRuny();
+    zapisz();
+    const nazwy = $('listaProfili').querySelectorAll('input[data-pole="nazwa"]');
+    skupNa([nazwy[i] ?? nazwy[nazwy.length - 1] ?? null, $('dodajProfil')]);
+  } else if (d.usunEv !== undefined) {
+    const i = Number(d.usunEv);
+    if (i >= 0 && i < ustawienia.eventowe.length) ustawienia.eventowe.splice(i, 1);
+    rysujEventowe();
+    zapisz();
+    rysujListe();
+    const nazwy = $('listaEventowych').querySelectorAll('input[data-pole="n"]');
+    skupNa([nazwy[i] ?? nazwy[nazwy.length - 1] ?? null, $('dodajEventowa')]);
+  } else if (d.runa !== undefined && cel instanceof HTMLInputElement) {
+    aktywny().runy[d.runa] = cel.checked;
+    cel.closest('.mod')?.classList.toggle('wl', cel.checked);
+    zapisz();
+    rysujListe();
+    rysujKarte();
+  }
+}
+
+/** @param {Event} e */
+function wpisanoWOknie(e) {
+  const cel = /** @type {HTMLInputElement} */ (e.target);
+  if (!(cel instanceof HTMLElement)) return;
+  const d = cel.dataset;
+  if (cel.id === 'wyborDzwieku') {
+    ustawienia.dzwiekAlarmu = /** @type {HTMLSelectElement} */ (/** @type {unknown} */ (cel)).value;
+    zapisz();
+  } else if (d.prof !== undefined) {
+    const i = Number(d.prof);
+    const p = ustawienia.profile[i];
+    if (!p) return;
+    if (d.pole === 'nazwa') p.nazwa = cel.value;
+    else if (d.pole === 'lvlG') p.lvlG = wartoscLiczbowa(cel);
+    else if (d.pole === 'lvlB') p.lvlB = wartoscLiczbowa(cel);
+    else return;
+    rysujWyborProfilu();
+    if (i === ustawienia.aktywnyProfil) {
+      zastosujProfil();
+      rysujRuny();
+    }
+    zapisz();
+  } else if (d.ev !== undefined) {
+    const r = ustawienia.eventowe[Number(d.ev)];
+    if (!r) return;
+    if (d.pole === 'n') r.n = cel.value;
+    else if (d.pole === 'min') r.sek = Math.max(0, wartoscLiczbowa(cel)) * 60;
+    else if (d.pole === 'pd') r.pd = wartoscLiczbowa(cel);
+    else if (d.pole === 'cena') r.cena = wartoscLiczbowa(cel);
+    else return;
+    zapisz();
+    rysujListe();
+  }
+}
+
+/** @param {Event} e */
+function zmienionoWOknie(e) {
+  if (/** @type {HTMLElement} */ (e.target).id === 'wyborDzwieku') wpisanoWOknie(e);
+}
+
+/** @param {Event} e */
+function wybranoProfil(e) {
+  const i = Number(/** @type {HTMLSelectElement} */ (e.target).value);
+  if (!Number.isInteger(i) || i < 0 || i >= ustawienia.profile.length) return;
+  ustawienia.aktywnyProfil = i;
+  zastosujProfil();
+  rysujKarte();
+  if (czyOtwarty()) rysujRuny();
+  zapisz();
+}
+
+/** Escape closes; Tab and Shift+Tab go round inside the dialog while it is shown. */
+function klawisz(/** @type {KeyboardEvent} */ e) {
+  if (!czyOtwarty()) return;
+  if (e.key === 'Escape') {
+    e.preventDefault();
+    zamknijModal();
+    return;
+  }
+  if (e.key !== 'Tab') return;
+  const dostepne = dostepneWOknie();
+  if (dostepne.length === 0) return;
+  const pierwszy = dostepne[0];
+  const ostatni = dostepne[dostepne.length - 1];
+  const teraz = document.activeElement;
+  const wSrodku = teraz instanceof Node && !!$('modalTlo').querySelector('.modal')?.contains(teraz);
+  if (!wSrodku) {
+    e.preventDefault();
+    (e.shiftKey ? ostatni : pierwszy).focus();
+  } else if (e.shiftKey && teraz === pierwszy) {
+    e.preventDefault();
+    ostatni.focus();
+  } else if (!e.shiftKey && teraz === ostatni) {
+    e.preventDefault();
+    pierwszy.focus();
+  }
+}
+
+/** The box is announced as a modal dialog named by its heading. */
+function opiszOkno() {
+  const okno = $('modalTlo')?.querySelector('.modal');
+  if (!okno) return;
+  const tytul = okno.querySelector('h2');
+  if (tytul && !tytul.id) tytul.id = 'modalTytul';
+  okno.setAttribute('role', 'dialog');
+  okno.setAttribute('aria-modal', 'true');
+  if (tytul) okno.setAttribute('aria-labelledby', tytul.id);
+  $('modalX')?.setAttribute('aria-label', 'Zamknij');
+  $('wyborDzwieku')?.setAttribute('aria-label', 'Dźwięk alarmu');
+}
+
 /** Attaches the dialog's own handlers and those of the header's profile select and gear button. */
-export function podepnijUstawienia() {}
-/** Document change dispatch: a committed change of lvlGlowna or lvlBahama. @param {HTMLInputElement} _el */
-export function zmienPoziom(_el) {}
-export function otworzModal() {}
-export function zamknijModal() {}
+export function podepnijUstawienia() {
+  opiszOkno();
+  const tlo = $('modalTlo');
+  tlo.addEventListener('click', kliknieteWOknie);
+  tlo.addEventListener('input', wpisanoWOknie);
+  tlo.addEventListener('change', zmienionoWOknie);
+  $('wyborProfilu').addEventListener('change', wybranoProfil);
+  $('zarzadzajProfilami').addEventListener('click', otworzModal);
+  document.addEventListener('keydown', klawisz);
+}
+
+/**
+ * Document change dispatch: a committed change of lvlGlowna or lvlBahama. The number
+ * goes into the active profile as entered; an emptied field counts as 0.
+ * @param {HTMLInputElement} el
+ */
+export function zmienPoziom(el) {
+  const p = aktywny();
+  if (el.id === 'lvlGlowna') p.lvlG = wartoscLiczbowa(el);
+  else if (el.id === 'lvlBahama') p.lvlB = wartoscLiczbowa(el);
+  else return;
+  zapisz();
+  rysujListe();
+}
