@@ -38,11 +38,6 @@ function pole(/** @type {string} */ podpis, /** @type {HTMLElement} */ input) {
   return el('div', {}, [el('label', { class: 'mini', for: input.id, text: podpis }), input]);
 }
 
-/** @param {number} x */
-function liczbaDoPola(x) {
-  return String(x);
-}
-
 export function czyOtwarty() {
   const tlo = $('modalTlo');
   return !!tlo && !tlo.hidden;
@@ -54,7 +49,7 @@ export function rysujProfile() {
     const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ min, /** @type {number} */ max) =>
       el('input', {
         type: 'number', class: 'mono', id: `prof-${i}-${nazwaPola}`, 'data-prof': i, 'data-pole': nazwaPola,
-        value: liczbaDoPola(nazwaPola === 'lvlG' ? p.lvlG : p.lvlB), min, max,
+        value: String(nazwaPola === 'lvlG' ? p.lvlG : p.lvlB), min, max,
       });
     return el('div', { class: 'wiersz-profilu', role: 'group', 'aria-label': `Profil ${i + 1}` }, [
       el('input', {
@@ -106,16 +101,13 @@ function minuty(sek) {
 export function rysujEventowe() {
   const lista = $('listaEventowych');
   if (ustawienia.eventowe.length === 0) {
-    lista.replaceChildren(el('p', {
-      class: 'pusto', style: 'padding:0;font-size:13px',
-      text: 'Brak własnych roślin. Dodaj pierwszą poniżej.',
-    }));
+    lista.replaceChildren(el('p', { class: 'pusto', text: 'Brak własnych roślin. Dodaj pierwszą poniżej.' }));
   } else {
     lista.replaceChildren(...ustawienia.eventowe.map((e, i) => {
       const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ wartosc, /** @type {Record<string, string>} */ reszta = {}) =>
         el('input', {
           type: 'number', class: 'mono', id: `ev-${i}-${nazwaPola}`, 'data-ev': i, 'data-pole': nazwaPola,
-          value: liczbaDoPola(wartosc), min: 0, ...reszta,
+          value: String(wartosc), min: 0, ...reszta,
         });
       return el('div', { class: 'wiersz-eventu', role: 'group', 'aria-label': `Roślina eventowa ${i + 1}` }, [
         el('div', { class: 'rzad' }, [
@@ -171,14 +163,10 @@ function skupNa(/** @type {(Element|null)[]} */ kandydaci) {
   }
 }
 
-/** @param {number} liczba */
-function liczbaZPola(liczba) {
-  return Number.isNaN(liczba) ? 0 : liczba;
-}
-
-/** @param {HTMLInputElement} el */
-function wartoscLiczbowa(el) {
-  return el.value === '' ? 0 : liczbaZPola(Number(el.value));
+/** An emptied (or unreadable) number field counts as 0; no clamping to min and max. */
+function wartoscLiczbowa(/** @type {HTMLInputElement} */ el) {
+  const x = Number(el.value);
+  return el.value === '' || Number.isNaN(x) ? 0 : x;
 }
 
 /** @param {MouseEvent} e */
