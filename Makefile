@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build run test test-unit test-e2e test-host bench fuzz windows clean
+.PHONY: all setup build run test test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan
 
 all: build
 
@@ -19,7 +19,7 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@$(MAKE) --no-print-directory test-unit test-e2e test-host
+	@$(MAKE) --no-print-directory test-unit test-e2e test-host test-hardening
 
 test-unit:
 	@node --test tests/unit/
@@ -29,6 +29,26 @@ test-e2e:
 
 test-host:
 	@tests/host/run
+
+# Hardening: the host unit tests once more under AddressSanitizer and UBSan (a
+# second build folder, host tests only), then each fuzz target for a short while.
+# `make fuzz FUZZ_SECONDS=3600` runs the fuzz targets for as long as asked (each).
+ASAN_BUILD ?= build-asan
+SANITIZE   := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+FUZZ_SECONDS ?= 600
+FUZZ_TEST_SECONDS ?= 25
+
+test-hardening: test-asan
+	@fuzz/run $(FUZZ_TEST_SECONDS)
+
+test-asan:
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=-O1 -g $(SANITIZE)" >/dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target host_tests
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		$(ASAN_BUILD)/tests/host/host_tests --gtest_brief=1
+
+fuzz: setup
+	@fuzz/run $(FUZZ_SECONDS)
 
 bench: build
 	@node bench/run.mjs

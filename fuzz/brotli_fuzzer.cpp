@@ -1,0 +1,77 @@
+// Corrupted Brotli streams fed to the asset look-up. Our decoder loop grows its
+// own buffer and must stop cleanly on a stream that is truncated, malformed or
+// followed by stray bytes; a second, independent decode (the library's
+// take-output interface, fixed-size steps) says what the answer should be.
+#include <brotli/decode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "assets/asset_lookup.h"
+#include "assets/embedded_file.h"
+
+namespace {
+
+// Streams that expand beyond this are skipped: a few hundred input bytes can
+// describe gigabytes, which only measures the machine's memory.
+constexpr std::size_t kOutputCap = 8u << 20;
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+enum class Reference { Decoded, Failed, TooBig };
+
+Reference referenceDecode(std::span<const std::uint8_t> in, std::string& out) {
+  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> st(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
+  const std::uint8_t* next = in.data();
+  std::size_t avail = in.size();
+  for (;;) {
+    std::size_t availOut = 0;
+    BrotliDecoderResult r = BrotliDecoderDecompressStream(st.get(), &avail, &next, &availOut, nullptr, nullptr);
+    while (BrotliDecoderHasMoreOutput(st.get())) {
+      std::size_t n = 4096;
+      const std::uint8_t* chunk = BrotliDecoderTakeOutput(st.get(), &n);
+      out.append(reinterpret_cast<const char*>(chunk), n);
+      if (out.size() > kOutputCap) return Reference::TooBig;
+    }
+    if (r == BROTLI_DECODER_RESULT_SUCCESS) return avail == 0 ? Reference::Decoded : Reference::Failed;
+    if (r != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) return Reference::Failed;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> stream(data, size);
+  std::string expected;
+  const Reference ref = referenceDecode(stream, expected);
+  if (ref == Reference::TooBig) return 0;
+
+  const agrolik::EmbeddedFile files[] = {
+      {"/index.html", stream},
+      {"/dzwieki/kogut.mp3", stream.first(size / 2)},  // the same stream cut short
+  };
+  const agrolik::EmbeddedFileTable table{files};
+
+  const std::optional<std::string> got = agrolik::lookUpAsset(table, "/index.html");
+  require(got.has_value() == (ref == Reference::Decoded));
+  if (got) require(*got == expected);
+  require(agrolik::decompressBrotli(stream) == got);
+
+  // The second entry holds the first half of the same bytes: a truncation the
+  // fuzzer did not have to find by itself.
+  const std::optional<std::string> half = agrolik::lookUpAsset(table, "/dzwieki/kogut.mp3");
+  std::string halfExpected;
+  const Reference halfRef = referenceDecode(stream.first(size / 2), halfExpected);
+  require(half.has_value() == (halfRef == Reference::Decoded));
+  if (half) require(*half == halfExpected);
+  require(!agrolik::lookUpAsset(table, "/dzwieki/krowa.mp3"));
+  return 0;
+}

@@ -1,0 +1,61 @@
+// Writes the seed corpus of the two fuzz targets (committed; run again only when
+// the cases below change): node fuzz/make-seeds.mjs
+import { brotliCompressSync, constants as z } from 'node:zlib';
+import { mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { join } from 'node:path';
+
+const here = import.meta.dirname;
+
+// The request handler's own cases: what the page, its sounds and the webview ask
+// for, and the spellings that must still find (or not find) a file.
+const urls = [
+  '', '/', '/index.html', '/index.html?v=2', '/index.html#karta', '/index.html/',
+  '/index', '/?a=1#b', '/dzwieki/kogut.mp3', '/dzwieki/krowa.mp3', '/dzwieki/Kogut.mp3',
+  '/dzwieki/KROWA.MP3', '/dzwieki/brak.mp3', '/dzwieki%2Fkogut.mp3', '/dzwieki%2fkrowa.mp3',
+  '/dzwieki%5Ckogut.mp3', '/dzwieki\\kogut.mp3', '//dzwieki//kogut.mp3', '/./dzwieki/./kogut.mp3',
+  '/dzwieki/../dzwieki/kogut.mp3', '/pomoc', '/pomoc/', '/stara', '/zepsuty.html', '/zepsuty',
+  '/%C5%BC%C3%B3%C5%82w/plik.txt', '/%FF%FE', '/%C3', '/%E2%82', '/%ED%A0%80', '/%F4%90%80%80',
+  '/%', '/%4', '/%zz', '/%%41', '/a%00b', '/\u017c\u00f3\u0142w/plik.txt', '/ikona.png',
+  '/dane', '/dane/', '/dane.html', '/?', '/#', '/?#', '/#?x',
+  'http://agrolik.localhost/dzwieki/kogut.mp3', 'http://agrolik.localhost', 'http://agrolik.localhost/',
+  'http://agrolik.localhost.evil/x', 'http://agrolik.localhost:8080/x', 'agrolik://localhost/index.html',
+  'http://127.0.0.1:8080/dzwieki/krowa.mp3', '/' + 'a/'.repeat(200),
+];
+
+// Streams for the look-up: small files like the embedded ones, compressed the
+// way the build does (window 22), plus a few already broken by hand.
+const plain = {
+  page: '<!DOCTYPE html>\n<html lang="pl"><head><meta charset="utf-8"><title>Agrolik 2.0</title></head>'
+    + '<body><h1>Wybierz pozycję z katalogu</h1>' + '<p>Żółty groszek · 2127 pozycji</p>'.repeat(40) + '</body></html>\n',
+  sound: Buffer.concat([Buffer.from('ID3\x04\x00\x00\x00\x00\x00\x17TSSE', 'latin1'), Buffer.alloc(600, 0x55)]),
+  empty: Buffer.alloc(0),
+  bytes: Buffer.from(Array.from({ length: 1024 }, (_, i) => (i * 131 + 7) & 0xff)),
+};
+const brotli = (buf, quality) => brotliCompressSync(buf, {
+  params: { [z.BROTLI_PARAM_QUALITY]: quality, [z.BROTLI_PARAM_LGWIN]: 22, [z.BROTLI_PARAM_SIZE_HINT]: buf.length },
+});
+const streams = [];
+for (const [name, buf] of Object.entries(plain)) {
+  for (const q of [1, 5, 11]) {
+    const s = brotli(Buffer.from(buf), q);
+    streams.push(s, s.subarray(0, s.length >> 1), Buffer.concat([s, Buffer.from([0])]));
+    if (name === 'page' && q === 11) {
+      const flipped = Buffer.from(s);
+      flipped[flipped.length >> 2] ^= 0x10;
+      streams.push(flipped);
+    }
+  }
+}
+
+function write(dir, items) {
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  for (const item of items) {
+    const buf = Buffer.from(item);
+    writeFileSync(join(dir, createHash('sha1').update(buf).digest('hex')), buf);
+  }
+}
+write(join(here, 'corpus/answer'), urls);
+write(join(here, 'corpus/brotli'), streams);
+console.log(`${urls.length} URLs, ${streams.length} streams`);
