@@ -1,11 +1,79 @@
-// Bundles the page into build/www/index.html (+ dzwieki/). Placeholder until the
-// page shell lands: it writes a bare document so the host pipeline can be built.
-import { mkdirSync, writeFileSync, readdirSync, copyFileSync, existsSync } from 'node:fs';
+// Builds the page: one self-contained build/www/index.html (stylesheet, fonts, catalog,
+// pictures and the bundled script inline) plus dzwieki/*.mp3 beside it.
+//
+//   node page/build.mjs [--out DIR]
+//   AGROLIK_KATALOG=plik.json AGROLIK_IKONY=katalog/  — another catalog / picture folder
+//
+// A catalog that breaks the format stops the build with a non-zero status and the
+// validator's message (file, record, field, reason).
+import { readFileSync, writeFileSync, mkdirSync, readdirSync, copyFileSync, existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import * as esbuild from 'esbuild';
+import { wczytajKatalog } from './build/katalog.mjs';
+import { wczytajIkony } from './build/ikony.mjs';
+import { regulyFontow } from './build/fonty.mjs';
+import { zlozStrone } from './build/strona.mjs';
 
-const args = process.argv.slice(2);
-const out = resolve(args[args.indexOf('--out') + 1] || 'build/www');
-mkdirSync(join(out, 'dzwieki'), { recursive: true });
-writeFileSync(join(out, 'index.html'), '<!DOCTYPE html>\n<html lang="pl"><head><meta charset="utf-8"><title>Agrolik 2.0 — kalkulator Farmeramy</title></head><body style="background:#14231c;color:#edf2e9">Agrolik 2.0</body></html>\n');
-const dz = 'assets/dzwieki';
-if (existsSync(dz)) for (const f of readdirSync(dz)) if (f.endsWith('.mp3')) copyFileSync(join(dz, f), join(out, 'dzwieki', f));
+const KORZEN = resolve(import.meta.dirname, '..');
+
+function argument(nazwa, domyslnie) {
+  const args = process.argv.slice(2);
+  const i = args.indexOf(nazwa);
+  return i >= 0 && args[i + 1] ? args[i + 1] : domyslnie;
+}
+
+async function zbuduj() {
+  const out = resolve(argument('--out', join(KORZEN, 'build/www')));
+  const plikKatalogu = resolve(process.env.AGROLIK_KATALOG || join(KORZEN, 'assets/catalog/katalog.json'));
+  const katalogIkon = resolve(process.env.AGROLIK_IKONY || join(KORZEN, 'assets/ikony'));
+
+  const katalog = await wczytajKatalog(plikKatalogu);
+  const ikony = await wczytajIkony(katalogIkon);
+
+  const wynik = await esbuild.build({
+    entryPoints: [join(KORZEN, 'page/main.js')],
+    bundle: true,
+    format: 'iife',
+    charset: 'ascii',
+    minify: true,
+    write: false,
+    target: ['chrome105', 'safari15'],
+    logLevel: 'silent',
+  });
+  const skrypt = wynik.outputFiles[0].text;
+  const styl = (await esbuild.transform(readFileSync(join(KORZEN, 'page/style.css'), 'utf8'), {
+    loader: 'css', minify: true, charset: 'ascii', target: ['chrome105', 'safari15'],
+  })).code;
+
+  const html = zlozStrone({
+    szablon: readFileSync(join(KORZEN, 'page/index.html'), 'utf8'),
+    styl,
+    fonty: regulyFontow(),
+    katalog,
+    ikony,
+    skrypt,
+  });
+
+  mkdirSync(join(out, 'dzwieki'), { recursive: true });
+  const cel = join(out, 'index.html');
+  const bajty = Buffer.from(html, 'utf8');
+  // Unchanged bytes keep the file's time, so the host's embedding step is not redone.
+  if (!existsSync(cel) || !readFileSync(cel).equals(bajty)) writeFileSync(cel, bajty);
+
+  const dzwieki = join(KORZEN, 'assets/dzwieki');
+  if (existsSync(dzwieki)) {
+    for (const f of readdirSync(dzwieki)) {
+      if (!f.endsWith('.mp3')) continue;
+      const z = readFileSync(join(dzwieki, f));
+      const doc = join(out, 'dzwieki', f);
+      if (!existsSync(doc) || !readFileSync(doc).equals(z)) copyFileSync(join(dzwieki, f), doc);
+    }
+  }
+}
+
+try {
+  await zbuduj();
+} catch (e) {
+  process.stderr.write(`page/build.mjs: ${e instanceof Error ? e.message : String(e)}\n`);
+  process.exit(1);
+}

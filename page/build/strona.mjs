@@ -1,0 +1,59 @@
+// Assembles index.html from the skeleton, the stylesheet, the fonts, the data blocks
+// and the bundled script.
+import * as STALE from '../stale.js';
+import { jsonAscii, pokroj, tekstIkon, bloki, ROZMIAR_BLOKU } from './kawalki.mjs';
+
+const PRZEDROSTEK_PNG = 'data:image/png;base64,';
+
+/** @param {string} s */
+function html(s) {
+  return s.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+/**
+ * The picture table as [id, base64] pairs, whatever shape the loader gives it in
+ * (a Map or a list of pairs; values with or without the data-URL prefix).
+ * @param {any} ikony
+ * @returns {[string, string][]}
+ */
+export function paryIkon(ikony) {
+  const wpisy = ikony instanceof Map ? [...ikony.entries()] : Array.isArray(ikony) ? ikony : Object.entries(ikony ?? {});
+  return wpisy.map(([id, v]) => {
+    const t = Buffer.isBuffer(v) ? v.toString('base64') : String(v);
+    return [id, t.startsWith(PRZEDROSTEK_PNG) ? t.slice(PRZEDROSTEK_PNG.length) : t];
+  });
+}
+
+/**
+ * Every script element of the page is ASCII and holds nothing that could end it early;
+ * the code stays one element, so it must stay lean.
+ * @param {string} skrypt
+ */
+function sprawdzSkrypt(skrypt) {
+  if (/[^\x00-\x7f]/.test(skrypt)) throw new Error('skrypt strony zawiera znaki spoza ASCII');
+  if (/<\/script|<!--/i.test(skrypt)) throw new Error('skrypt strony zawiera "</script" lub "<!--"');
+}
+
+/**
+ * @param {{szablon: string, styl: string, fonty: string, katalog: object, ikony: any, skrypt: string}} o
+ */
+export function zlozStrone(o) {
+  sprawdzSkrypt(o.skrypt);
+  if (/<\/style/i.test(o.styl + o.fonty)) throw new Error('arkusz stylów zawiera "</style"');
+  const dane = bloki('dane', 'application/json', pokroj(jsonAscii(JSON.stringify(o.katalog)), ROZMIAR_BLOKU));
+  const ikony = bloki('ikony', 'text/plain', pokroj(tekstIkon(paryIkon(o.ikony)), ROZMIAR_BLOKU, '\n'));
+  let wynik = o.szablon.replace(/\{\{([A-Z_]+)\}\}/g, (_, k) => {
+    if (!(k in STALE)) throw new Error(`szablon strony: nieznana stała ${k}`);
+    return html(String(STALE[k]));
+  });
+  // Function replacers: the inserted texts may hold "$" sequences.
+  const wstaw = (znacznik, tresc) => {
+    if (!wynik.includes(znacznik)) throw new Error(`szablon strony: brak znacznika ${znacznik}`);
+    wynik = wynik.replace(znacznik, () => tresc);
+  };
+  wstaw('/*@STYL@*/', o.styl.trim());
+  wstaw('/*@FONTY@*/', o.fonty);
+  wstaw('<!--@DANE@-->', dane + '\n' + ikony);
+  wstaw('/*@SKRYPT@*/', o.skrypt.trim());
+  return wynik;
+}

@@ -1,0 +1,98 @@
+// Start-up of the page and the document-level handlers through which every user action
+// reaches the view that owns it. Runs once, after the skeleton and the data blocks
+// have been read.
+
+import { ustawDane } from './catalog/dane.js';
+import { ustawIkony } from './catalog/ikony.js';
+import { tekstBlokow, wpisyIkon } from './bloki.js';
+import {
+  rysujListe, odswiezFiltrOdmian, wypelnijZakladki, kliknijGrupe, kliknijOdmiane, kliknijTeren,
+  kliknijPozycje, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy,
+} from './views/lista.js';
+import {
+  rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
+} from './views/karta.js';
+import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/lista.js';
+import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
+import { ics } from './alarms/kalendarz.js';
+import { wczytaj, rysujWyborProfilu, zastosujProfil } from './settings/magazyn.js';
+import { podepnijUstawienia, zmienPoziom } from './settings/dialog.js';
+import { najblizszy, $ } from './views/dom.js';
+
+/**
+ * Clicks: the first matching row wins. "Nearest" rows look at the clicked element and
+ * its ancestors, the id rows at the clicked element itself.
+ * @type {[(cel: HTMLElement) => HTMLElement|null, (el: HTMLElement) => void][]}
+ */
+const KLIKNIECIA = [
+  [(c) => najblizszy(c, '[data-grupa]'), kliknijGrupe],
+  [(c) => najblizszy(c, '[data-odmiana]'), kliknijOdmiane],
+  [(c) => najblizszy(c, '[data-teren]'), kliknijTeren],
+  [(c) => najblizszy(c, '.poz'), kliknijPozycje],
+  [(c) => najblizszy(c, '[data-wariant]'), kliknijWariant],
+  [(c) => najblizszy(c, '[data-rozmiarpola]'), kliknijRozmiarPola],
+  [(c) => (c.id === 'zerujMods' ? c : null), () => wyczyscModyfikatory()],
+  [(c) => (c.id === 'pobierzIcs' ? c : null), () => ics()],
+  [(c) => (c.id === 'ustawAlarm' ? c : null), () => dodajAlarm()],
+  [(c) => najblizszy(c, '[data-alarm]'), (el) => usunAlarm(Number(el.dataset.alarm))],
+];
+
+/**
+ * Changes: every matching row runs, in order.
+ * @type {[(el: HTMLElement) => boolean, (el: any) => void][]}
+ */
+const ZMIANY = [
+  [(e) => e.hasAttribute('data-mod'), zmienModyfikator],
+  [(e) => e.id === 'ilePol', zmienIlePol],
+  [(e) => e.id === 'sortowanie', zmienSortowanie],
+  [(e) => e.id === 'tylkoMoje', zmienTylkoMoje],
+  [(e) => e.id === 'pokazEventy', zmienPokazEventy],
+  [(e) => e.id === 'lvlGlowna' || e.id === 'lvlBahama', zmienPoziom],
+];
+
+/** @param {Event} e */
+function klikniecie(e) {
+  const cel = /** @type {HTMLElement|null} */ (e.target);
+  if (!cel || cel.nodeType !== 1) return;
+  for (const [test, akcja] of KLIKNIECIA) {
+    const el = test(cel);
+    if (el) {
+      akcja(el);
+      return;
+    }
+  }
+}
+
+/** @param {Event} e */
+function zmiana(e) {
+  const cel = /** @type {HTMLElement|null} */ (e.target);
+  if (!cel || cel.nodeType !== 1) return;
+  for (const [test, akcja] of ZMIANY) if (test(cel)) akcja(cel);
+}
+
+function podepnij() {
+  document.addEventListener('click', () => stopMiganie(), true);
+  window.addEventListener('focus', () => stopMiganie());
+  document.addEventListener('click', klikniecie);
+  document.addEventListener('change', zmiana);
+  $('szukajka').addEventListener('input', (e) => wpiszSzukanie(/** @type {HTMLInputElement} */ (e.target)));
+  wypelnijZakladki();
+  podepnijUstawienia();
+}
+
+function start() {
+  ustawDane(JSON.parse(tekstBlokow('dane')));
+  ustawIkony(wpisyIkon(tekstBlokow('ikony')));
+  zapamietajTytul();
+  podepnij();
+  wczytaj();
+  rysujWyborProfilu();
+  zastosujProfil();
+  odswiezFiltrOdmian();
+  rysujListe();
+  rysujKarte();
+  rysujAlarmy();
+  setInterval(tykaj, 1000);
+}
+
+start();
