@@ -1,0 +1,59 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { jsonAscii, pokroj, tekstIkon, bloki } from '../../page/build/kawalki.mjs';
+import { zlozStrone } from '../../page/build/strona.mjs';
+import { wpisyIkon } from '../../page/bloki.js';
+
+test('catalog JSON made ASCII parses back to the same value', () => {
+  const dane = { pozycje: [{ n: 'Żółty groszek – „test” </script><!-- & \u{1F34C}', t: 'uprawy' }] };
+  const a = jsonAscii(JSON.stringify(dane));
+  assert.match(a, /^[\x20-\x7e]*$/);
+  assert.doesNotMatch(a, /[<>&]/);
+  assert.deepEqual(JSON.parse(a), dane);
+});
+
+test('cutting keeps every piece within the limit and joins back to the text', () => {
+  const tekst = Array.from({ length: 500 }, (_, i) => `id${i} ${'A'.repeat(i % 37)}`).join('\n');
+  for (const [rozmiar, sep] of [[64, '\n'], [64, undefined], [7, '\n'], [1, undefined], [1e6, '\n']]) {
+    const k = pokroj(tekst, rozmiar, sep);
+    assert.equal(k.join(''), tekst);
+    assert.ok(k.every((x) => x.length >= 1 && x.length <= rozmiar));
+  }
+  // with a separator, lines that fit are never split
+  for (const k of pokroj(tekst, 64, '\n').slice(0, -1)) assert.ok(k.endsWith('\n'));
+  assert.deepEqual(pokroj('', 10), []);
+});
+
+test('picture table survives the trip through text blocks', () => {
+  const pary = [['wheat', 'iVBORw0KGgo='], ['chicken', 'AAAA'], ['a_B9', '']];
+  const tekst = tekstIkon(pary);
+  const z = pokroj(tekst, 5, '\n').join('');
+  assert.deepEqual([...wpisyIkon(z)], pary);
+  assert.throws(() => tekstIkon([['zły id', 'AAAA']]), /identyfikator/);
+  assert.throws(() => tekstIkon([['ok', 'AA<A']]), /Base64/);
+});
+
+test('assembled page: every script element ASCII-only and small, data as non-executed blocks', () => {
+  const katalog = { meta: { klient: 1, katalog: 'x', zrodlo: 'y' }, pozycje: Array.from({ length: 3000 }, (_, i) => ({ n: `Żółw <b>${i}</b>`, t: 'uprawy', f: 'glowna' })) };
+  const ikony = new Map(Array.from({ length: 40 }, (_, i) => [`ik${i}`, 'data:image/png;base64,' + 'QUJD'.repeat(2000)]));
+  const html = zlozStrone({
+    szablon: '<head><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script>',
+    styl: 'a{}', fonty: '', katalog, ikony, skrypt: 'var x="\\u017c";',
+  });
+  const skrypty = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
+  assert.ok(skrypty.length > 3);
+  for (const [, atr, tresc] of skrypty) {
+    assert.match(tresc, /^[\x00-\x7f]*$/);
+    assert.ok(tresc.length <= 128 * 1024, `${atr}: ${tresc.length}`);
+  }
+  const dane = skrypty.filter(([, a]) => a.includes('data-blok="dane"')).map(([, , t]) => t).join('');
+  assert.deepEqual(JSON.parse(dane), katalog);
+  const ik = skrypty.filter(([, a]) => a.includes('data-blok="ikony"')).map(([, , t]) => t).join('');
+  assert.equal([...wpisyIkon(ik)].length, 40);
+  assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, skrypt: 'x="ż"' }), /ASCII/);
+  assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, skrypt: 'x="</script>"' }), /script/);
+});
+
+test('blocks are typed so the browser never runs them', () => {
+  assert.equal(bloki('dane', 'application/json', ['{}']), '<script type="application/json" data-blok="dane">{}</script>');
+});

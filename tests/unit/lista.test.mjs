@@ -1,0 +1,71 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  formaPozycji, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy,
+} from '../../page/views/lista-model.js';
+
+test('count line: noun forms and the ranking suffix', () => {
+  const przypadki = [[1, 'pozycja'], [2, 'pozycje'], [4, 'pozycje'], [5, 'pozycji'], [12, 'pozycji'],
+    [22, 'pozycji'], [1480, 'pozycji'], [2127, 'pozycji']];
+  for (const [n, slowo] of przypadki) assert.equal(formaPozycji(n), slowo, `n=${n}`);
+  assert.equal(tekstLicznika(1480, true), '1480 pozycji');
+  assert.equal(tekstLicznika(3, false), '3 pozycje · ranking od najlepszej');
+});
+
+test('level cell: temple stage, bananas, level, or a dash', () => {
+  const przypadki = [
+    [{ swi: 'II/8', lvl: 0 }, ['II/8', 'Świątynia']],
+    [{ ban: 4, lvl: 0 }, ['4\u{1F34C}', 'złote banany']],
+    [{ ban: 0, lvl: 0 }, ['0\u{1F34C}', 'złote banany']],
+    [{ lvl: 204 }, ['204', 'poziom']],
+    [{ lvl: 0 }, ['\u2014', 'poziom']],
+    [{ wlasna: 0 }, ['\u2014', 'poziom']],
+  ];
+  for (const [p, oczekiwane] of przypadki) assert.deepEqual(komorkaPoziomu(/** @type {any} */ (p)), oczekiwane);
+});
+
+const GR = { uprawy: 'Uprawy', zagrody: 'Zagrody', fabryki: 'Fabryki' };
+const TE = { glowna: 'Farma Główna', bahama: 'Bahamarama', mroczna: 'Strefa Pełni' };
+const opcje = (grupowanie, pokazTeren) => ({
+  grupowanie, pokazTeren, etykietaGrupy: (t) => GR[t], nazwaTerenu: (f) => TE[f],
+});
+const W = [
+  { n: 'A', t: 'uprawy', f: 'glowna' },
+  { n: 'B', t: 'uprawy', f: 'bahama' },
+  { n: 'C', t: 'uprawy', f: 'glowna' },
+  { n: 'D', t: 'zagrody', f: 'glowna', odm: 'kolorowa' },
+  { n: 'E', t: 'zagrody', f: 'glowna', odm: 'neonowa' },
+];
+const uproszczone = (wpisy) => wpisy.map((w) => ('naglowek' in w ? `# ${w.naglowek}` : `${w.p.n} [${w.teren ?? ''}] {${w.odmiana ?? ''}}`));
+
+test('level order with all areas: a header at every change of category or area, area tags', () => {
+  assert.deepEqual(uproszczone(wpisyListy(W, opcje(true, true))), [
+    '# Uprawy · Farma Główna', 'A [Farma Główna] {}',
+    '# Uprawy · Bahamarama', 'B [Bahamarama] {}',
+    '# Uprawy · Farma Główna', 'C [Farma Główna] {}',
+    '# Zagrody · Farma Główna', 'D [Farma Główna] {kolor}', 'E [Farma Główna] {neon}',
+  ]);
+});
+
+test('level order in one area: category headers only, no area tags', () => {
+  assert.deepEqual(uproszczone(wpisyListy([W[0], W[2], W[3]], opcje(true, false))), [
+    '# Uprawy', 'A [] {}', 'C [] {}', '# Zagrody', 'D [] {kolor}',
+  ]);
+});
+
+test('rankings: no headers, every tag names category and area', () => {
+  assert.deepEqual(uproszczone(wpisyListy([W[1], { n: 'F', t: 'fabryki', f: 'mroczna', odm: 'specjalna' }], opcje(false, false))), [
+    'B [Uprawy · Bahamarama] {}', 'F [Fabryki · Strefa Pełni] {specjalna}',
+  ]);
+});
+
+test('window of entries built at once covers the view and its margin', () => {
+  const h = Array(100).fill(50);
+  assert.deepEqual(oknoListy(h, 0, 0, 500, 100), { a: 0, b: 12 });
+  // scrolled to 2000: entries touching 1900 to 2600 are in the window
+  assert.deepEqual(oknoListy(h, 0, 2000, 500, 100), { a: 37, b: 52 });
+  // scroll offset beyond a shorter list: the window is the end of the list
+  assert.deepEqual(oknoListy(h.slice(0, 20), 0, 4000, 500, 0), { a: 9, b: 20 });
+  // a list shorter than the view is built whole
+  assert.deepEqual(oknoListy([30, 30], 36, 0, 900, 400), { a: 0, b: 2 });
+});
