@@ -195,6 +195,8 @@ function przyciski() {
 export function rysujKarte() {
   const karta = document.getElementById('karta');
   if (!karta) return;
+  odlozone = false;
+  pilnujWcisniecia();
   const p = stan.wybrana;
   if (!p) {
     karta.replaceChildren(
@@ -305,9 +307,46 @@ export function zmienModyfikator(el) {
   rysujKarte();
 }
 
+// A count typed into the field is committed when the field loses focus, and a mouse
+// press elsewhere takes the focus at its very start. Redrawing right then would replace
+// the box or button under the pointer between press and release, and the browser would
+// drop the click: "type 3, click Woda" would need two clicks. So while a press is in
+// progress the state is updated at once and the drawing waits until the press ends and
+// its click has been handled.
+let wcisniety = false;
+let odlozone = false;
+let pilnowane = false;
+
+function pilnujWcisniecia() {
+  if (pilnowane) return;
+  pilnowane = true;
+  const koniec = () => {
+    wcisniety = false;
+    if (odlozone) setTimeout(rysujOdlozone, 0);
+  };
+  document.addEventListener('pointerdown', () => { wcisniety = true; }, true);
+  document.addEventListener('pointerup', koniec, true);
+  document.addEventListener('pointercancel', koniec, true);
+  document.addEventListener('keydown', () => { wcisniety = false; }, true);
+  window.addEventListener('blur', koniec);
+}
+
+function rysujOdlozone() {
+  if (!odlozone) return;
+  const ile = document.getElementById('ilePol');
+  const wTymPolu = ile !== null && document.activeElement === ile;
+  rysujKarte();
+  // The field's own stepper keeps the focus in it; give it back to the new field.
+  if (wTymPolu) document.getElementById('ilePol')?.focus();
+}
+
 /** Change of the count input. @param {HTMLInputElement} el */
 export function zmienIlePol(el) {
   stan.pola = odczytajIlePol(el.value);
+  if (wcisniety) {
+    odlozone = true;
+    return;
+  }
   rysujKarte();
 }
 
