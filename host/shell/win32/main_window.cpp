@@ -1,0 +1,402 @@
+// The Windows shell: one top-level window with a WebView2 webview that is served
+// the embedded page from memory under http://agrolik.localhost.
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <string>
+
+#include "app/app_context.h"
+#include "assets/compiled_in_files.h"
+#include "assets/request_handler.h"
+#include "shell/shell.h"
+#include "shell/win32/com_objects.h"
+#include "shell/win32/dpi.h"
+#include "shell/win32/runtime_locator.h"
+#include "shell/win32/shell_logic.h"
+#include "shell/win32/text.h"
+#include "shell/win32/webview2_api.h"
+
+namespace agrolik {
+namespace {
+
+using namespace win32;
+
+constexpr wchar_t kOrigin[] = L"http://agrolik.localhost";
+constexpr wchar_t kWindowClass[] = L"AgrolikMainWindow";
+constexpr int kIconResource = 32512;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kExStyle = 0;
+// The alarm sound starts from a timer, with nobody at the keyboard.
+constexpr wchar_t kBrowserArguments[] = L"--autoplay-policy=no-user-gesture-required";
+
+[[noreturn]] void fail(const std::string& what, HRESULT hr) {
+  throw StartError(what + " failed: " + describeHresult(hr));
+}
+
+void check(HRESULT hr, const char* what) {
+  if (FAILED(hr)) fail(what, hr);
+}
+
+class ComApartment {
+ public:
+  ComApartment() {
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(hr)) fail("CoInitializeEx (single-threaded apartment)", hr);
+  }
+  ~ComApartment() { CoUninitialize(); }
+};
+
+std::wstring userDataFolder(std::string_view identifier) {
+  PWSTR base = nullptr;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base);
+  if (FAILED(hr)) {
+    CoTaskMemFree(base);
+    fail("SHGetKnownFolderPath(LocalAppData)", hr);
+  }
+  std::wstring folder = std::wstring(base) + L"\\" + toWide(identifier);
+  CoTaskMemFree(base);
+  return folder;
+}
+
+void openInDefaultBrowser(const std::wstring& uri) {
+  ShellExecuteW(nullptr, L"open", uri.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::wstring takeTaskMemString(LPWSTR s) {
+  std::wstring out = s ? s : L"";
+  CoTaskMemFree(s);
+  return out;
+}
+
+class MainWindow {
+ public:
+  explicit MainWindow(const AppContext& app)
+      : app_(app), title_(toWide(app.window.title)), files_(app.files ? *app.files : compiledInFiles()) {}
+
+  ~MainWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+  }
+
+  // Creates the window, still hidden, centred on the monitor under the mouse
+  // pointer at that monitor's scale.
+  void create() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &MainWindow::windowProc;
+    wc.hInstance = instance;
+    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassExW(&wc)) fail("RegisterClassExW", HRESULT_FROM_WIN32(GetLastError()));
+
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    HMONITOR monitor = MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    const UINT dpi = dpiOfMonitor(monitor);
+    const SIZE outer = outerSizeFor(scaleToDpi(app_.window.width, dpi), scaleToDpi(app_.window.height, dpi),
+                                    kStyle, kExStyle, dpi);
+    const RECT place = centredIn(info.rcWork, outer.cx, outer.cy);
+
+    hwnd_ = CreateWindowExW(kExStyle, kWindowClass, title_.c_str(), kStyle, place.left, place.top,
+                            outer.cx, outer.cy, nullptr, nullptr, instance, this);
+    if (!hwnd_) fail("CreateWindowExW", HRESULT_FROM_WIN32(GetLastError()));
+  }
+
+  // Starts the webview and runs the window's messages until it is ready to show
+  // the page; throws StartError when any step fails.
+  void startWebView(wv2::CreateEnvironmentInternal createEnvironment, const std::wstring& dataFolder,
+                    const std::wstring& targetVersion) {
+    auto* options = new EnvironmentOptionsObject(kBrowserArguments, targetVersion);
+    auto* onEnvironment = new Handler<wv2::EnvironmentCompletedHandler, HRESULT, wv2::Environment*>(
+        wv2::IID_EnvironmentCompletedHandler,
+        [this](HRESULT result, wv2::Environment* environment) { return environmentReady(result, environment); });
+    const HRESULT hr = createEnvironment(TRUE, wv2::kRuntimeInstalled, dataFolder.c_str(), options, onEnvironment);
+    onEnvironment->Release();
+    options->Release();
+    if (FAILED(hr)) fail("creating the WebView2 environment", hr);
+
+    MSG msg;
+    while (!ready_ && error_.empty()) {
+      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got <= 0) {
+        error_ = "the message loop ended while the webview was starting";
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (!error_.empty()) throw StartError(error_);
+  }
+
+  void show() {
+    running_ = true;
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+    SetForegroundWindow(hwnd_);
+    controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+  }
+
+ private:
+  HRESULT environmentReady(HRESULT result, wv2::Environment* environment) {
+    if (FAILED(result) || !environment) {
+      error_ = "creating the WebView2 environment failed: " + describeHresult(FAILED(result) ? result : E_POINTER);
+      return S_OK;
+    }
+    environment_.share(environment);
+    auto* onController = new Handler<wv2::ControllerCompletedHandler, HRESULT, wv2::Controller*>(
+        wv2::IID_ControllerCompletedHandler,
+        [this](HRESULT r, wv2::Controller* controller) { return controllerReady(r, controller); });
+    const HRESULT hr = environment_->CreateCoreWebView2Controller(hwnd_, onController);
+    onController->Release();
+    if (FAILED(hr)) error_ = "CreateCoreWebView2Controller failed: " + describeHresult(hr);
+    return S_OK;
+  }
+
+  HRESULT controllerReady(HRESULT result, wv2::Controller* controller) {
+    try {
+      if (FAILED(result) || !controller) fail("creating the WebView2 controller", FAILED(result) ? result : E_POINTER);
+      controller_.share(controller);
+      configure();
+      ready_ = true;
+    } catch (const StartError& e) {
+      error_ = e.what();
+    }
+    return S_OK;
+  }
+
+  void configure() {
+    ComRef<wv2::Controller4> controller4;
+    if (FAILED(controller_->QueryInterface(wv2::IID_Controller4, reinterpret_cast<void**>(controller4.put()))))
+      throw StartError("the WebView2 runtime is too old: it has no ICoreWebView2Controller4 (needs " +
+                       toUtf8(kMinimumRuntimeVersion) + " or later)");
+    // Files dropped on the window do nothing: the page has no use for them.
+    check(controller4->put_AllowExternalDrop(FALSE), "ICoreWebView2Controller4::put_AllowExternalDrop");
+
+    check(controller_->get_CoreWebView2(webview_.put()), "ICoreWebView2Controller::get_CoreWebView2");
+    ComRef<wv2::Settings> settings;
+    check(webview_->get_Settings(settings.put()), "ICoreWebView2::get_Settings");
+    check(settings->put_IsZoomControlEnabled(FALSE), "ICoreWebView2Settings::put_IsZoomControlEnabled");
+
+    wv2::EventToken token{};
+    auto* onRequest = new Handler<wv2::WebResourceRequestedEventHandler, wv2::WebView*,
+                                  wv2::WebResourceRequestedEventArgs*>(
+        wv2::IID_WebResourceRequestedEventHandler,
+        [this](wv2::WebView*, wv2::WebResourceRequestedEventArgs* args) { return serve(args); });
+    HRESULT hr = webview_->add_WebResourceRequested(onRequest, &token);
+    onRequest->Release();
+    check(hr, "ICoreWebView2::add_WebResourceRequested");
+    check(webview_->AddWebResourceRequestedFilter((std::wstring(kOrigin) + L"/*").c_str(), wv2::kResourceContextAll),
+          "ICoreWebView2::AddWebResourceRequestedFilter");
+
+    auto* onNavigation = new Handler<wv2::NavigationStartingEventHandler, wv2::WebView*,
+                                     wv2::NavigationStartingEventArgs*>(
+        wv2::IID_NavigationStartingEventHandler,
+        [](wv2::WebView*, wv2::NavigationStartingEventArgs* args) {
+          LPWSTR raw = nullptr;
+          if (FAILED(args->get_Uri(&raw))) return S_OK;
+          const std::wstring uri = takeTaskMemString(raw);
+          if (opensInDefaultBrowser(uri, kOrigin)) {
+            args->put_Cancel(TRUE);
+            openInDefaultBrowser(uri);
+          }
+          return S_OK;
+        });
+    hr = webview_->add_NavigationStarting(onNavigation, &token);
+    onNavigation->Release();
+    check(hr, "ICoreWebView2::add_NavigationStarting");
+
+    // The program has one window: a link that asks for another one opens in the
+    // default browser when it leads elsewhere, and is dropped otherwise.
+    auto* onNewWindow = new Handler<wv2::NewWindowRequestedEventHandler, wv2::WebView*,
+                                    wv2::NewWindowRequestedEventArgs*>(
+        wv2::IID_NewWindowRequestedEventHandler,
+        [](wv2::WebView*, wv2::NewWindowRequestedEventArgs* args) {
+          LPWSTR raw = nullptr;
+          const std::wstring uri = SUCCEEDED(args->get_Uri(&raw)) ? takeTaskMemString(raw) : std::wstring();
+          args->put_Handled(TRUE);
+          if (opensInDefaultBrowser(uri, kOrigin)) openInDefaultBrowser(uri);
+          return S_OK;
+        });
+    hr = webview_->add_NewWindowRequested(onNewWindow, &token);
+    onNewWindow->Release();
+    check(hr, "ICoreWebView2::add_NewWindowRequested");
+
+    auto* onTitle = new Handler<wv2::DocumentTitleChangedEventHandler, wv2::WebView*, IUnknown*>(
+        wv2::IID_DocumentTitleChangedEventHandler, [this](wv2::WebView* sender, IUnknown*) {
+          LPWSTR raw = nullptr;
+          if (SUCCEEDED(sender->get_DocumentTitle(&raw))) showDocumentTitle(takeTaskMemString(raw));
+          return S_OK;
+        });
+    hr = webview_->add_DocumentTitleChanged(onTitle, &token);
+    onTitle->Release();
+    check(hr, "ICoreWebView2::add_DocumentTitleChanged");
+
+    // The page raises a desktop notification when an alarm falls due; only our own
+    // origin may, and without asking the user a second time.
+    auto* onPermission = new Handler<wv2::PermissionRequestedEventHandler, wv2::WebView*,
+                                     wv2::PermissionRequestedEventArgs*>(
+        wv2::IID_PermissionRequestedEventHandler,
+        [](wv2::WebView*, wv2::PermissionRequestedEventArgs* args) {
+          int kind = wv2::kPermissionUnknown;
+          if (FAILED(args->get_PermissionKind(&kind)) || kind != wv2::kPermissionNotifications) return S_OK;
+          LPWSTR raw = nullptr;
+          const std::wstring uri = SUCCEEDED(args->get_Uri(&raw)) ? takeTaskMemString(raw) : std::wstring();
+          args->put_State(isOnOrigin(uri, kOrigin) ? wv2::kPermissionAllow : wv2::kPermissionDeny);
+          return S_OK;
+        });
+    hr = webview_->add_PermissionRequested(onPermission, &token);
+    onPermission->Release();
+    check(hr, "ICoreWebView2::add_PermissionRequested");
+
+    fitWebViewToWindow();
+    const std::wstring entry = std::wstring(kOrigin) + L"/" + toWide(app_.entryDocument);
+    check(webview_->Navigate(entry.c_str()), "ICoreWebView2::Navigate");
+  }
+
+  // Every request for our origin is answered from the embedded files; the body is
+  // the decompressed file, so no Content-Encoding is ever sent.
+  HRESULT serve(wv2::WebResourceRequestedEventArgs* args) {
+    ComRef<wv2::WebResourceRequest> request;
+    LPWSTR raw = nullptr;
+    if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(&raw))) return S_OK;
+    const Response response = answer(files_, toUtf8(takeTaskMemString(raw)), toUtf8(kOrigin));
+
+    ComRef<IStream> body;
+    body.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
+                                 static_cast<UINT>(response.body.size())));
+    if (!body) return E_OUTOFMEMORY;
+    ComRef<wv2::WebResourceResponse> reply;
+    const HRESULT hr = environment_->CreateWebResourceResponse(body.get(), response.status,
+                                                               reasonPhrase(response.status),
+                                                               headerBlock(response).c_str(), reply.put());
+    if (FAILED(hr)) return hr;
+    return args->put_Response(reply.get());
+  }
+
+  void showDocumentTitle(const std::wstring& documentTitle) {
+    SetWindowTextW(hwnd_, windowTitleFor(documentTitle, title_).c_str());
+    if (isAlarmTitle(documentTitle) && GetForegroundWindow() != hwnd_) {
+      // Until the user comes back to the window, its taskbar button keeps flashing.
+      FLASHWINFO flash{sizeof flash, hwnd_, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+      FlashWindowEx(&flash);
+    }
+  }
+
+  void fitWebViewToWindow() {
+    if (!controller_) return;
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    controller_->put_Bounds(client);
+  }
+
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return self ? self->handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_GETMINMAXINFO: {
+        const UINT dpi = dpiOfWindow(hwnd_);
+        const SIZE least = outerSizeFor(scaleToDpi(app_.window.minWidth, dpi),
+                                        scaleToDpi(app_.window.minHeight, dpi), kStyle, kExStyle, dpi);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{least.cx, least.cy};
+        return 0;
+      }
+      case WM_DPICHANGED: {
+        // Moving to a monitor of another scale: Windows suggests the rectangle
+        // that keeps the logical size.
+        const RECT* r = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
+      case WM_SIZE:
+        fitWebViewToWindow();
+        return 0;
+      case WM_MOVE:
+        if (controller_) controller_->NotifyParentWindowPositionChanged();
+        return 0;
+      case WM_SETFOCUS:
+        if (controller_) controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+        return 0;
+      case WM_DESTROY:
+        if (controller_) controller_->Close();
+        controller_.reset();
+        webview_.reset();
+        hwnd_ = nullptr;
+        if (running_) PostQuitMessage(0);
+        return 0;
+      default:
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+  }
+
+  const AppContext& app_;
+  std::wstring title_;
+  const EmbeddedFileTable& files_;
+  HWND hwnd_ = nullptr;
+  bool ready_ = false, running_ = false;
+  std::string error_;
+  ComRef<wv2::Environment> environment_;
+  ComRef<wv2::Controller> controller_;
+  ComRef<wv2::WebView> webview_;
+};
+
+}  // namespace
+
+int runMainWindow(const AppContext& app) {
+  enablePerMonitorDpiAwareness();
+  ComApartment com;
+
+  // The runtime is found before any window exists, so a missing one leaves
+  // nothing on the screen.
+  const RuntimeChoice runtime = chooseRuntime(readRuntimeRegistrations(), [](const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  });
+  HMODULE dll = LoadLibraryExW(runtime.dllPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!dll) fail("loading " + toUtf8(runtime.dllPath), HRESULT_FROM_WIN32(GetLastError()));
+  auto createEnvironment = reinterpret_cast<wv2::CreateEnvironmentInternal>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "CreateWebViewEnvironmentWithOptionsInternal")));
+  if (!createEnvironment)
+    throw StartError(toUtf8(runtime.dllPath) + " has no CreateWebViewEnvironmentWithOptionsInternal export");
+
+  const std::wstring dataFolder = userDataFolder(app.identifier);
+  int status = 0;
+  {
+    MainWindow window(app);
+    window.create();
+    window.startWebView(createEnvironment, dataFolder, kMinimumRuntimeVersion);
+    window.show();
+
+    MSG msg;
+    BOOL got;
+    while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    status = got < 0 ? 1 : static_cast<int>(msg.wParam);
+  }
+  return status;
+}
+
+}  // namespace agrolik

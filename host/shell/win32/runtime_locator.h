@@ -1,0 +1,45 @@
+// Finding the installed Evergreen WebView2 runtime without Microsoft's loader DLL.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace agrolik::win32 {
+
+// The oldest runtime that has everything this shell calls (ICoreWebView2Controller4
+// for refusing external drops came with it).
+inline constexpr wchar_t kMinimumRuntimeVersion[] = L"101.0.1210.39";
+
+// The EdgeUpdate client under which the Evergreen runtime registers itself.
+inline constexpr wchar_t kRuntimeClientId[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+// One registration found in the registry.
+struct RuntimeRegistration {
+  std::wstring where;      // which key it came from, for messages
+  std::wstring version;    // "pv"
+  std::wstring location;   // the folder that holds one folder per version
+};
+
+struct RuntimeChoice {
+  std::wstring version;
+  std::wstring dllPath;    // ...\<version>\EBWebView\<arch>\EmbeddedBrowserWebView.dll
+};
+
+// <0, 0, >0 as a is older than, the same as or newer than b; numbers compared one by
+// one, a missing part counts as 0. Text that is not a dotted list of numbers sorts
+// before every real version.
+int compareVersions(const std::wstring& a, const std::wstring& b);
+
+// The folder name of this build's processor inside EBWebView.
+const wchar_t* runtimeArchFolder();
+
+// Picks the newest registration whose version is at least the minimum and whose DLL
+// exists. Throws StartError with a description of what was missing otherwise.
+RuntimeChoice chooseRuntime(const std::vector<RuntimeRegistration>& found,
+                            const std::function<bool(const std::wstring&)>& fileExists);
+
+// The registrations in HKLM (32- and 64-bit views) and HKCU, in that order.
+std::vector<RuntimeRegistration> readRuntimeRegistrations();
+
+}  // namespace agrolik::win32

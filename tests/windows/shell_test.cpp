@@ -1,0 +1,245 @@
+// The Windows shell's decisions, run under wine: window geometry at a given scale,
+// which links leave the window, the title bar during an alarm, how a response
+// reaches WebView2, finding the runtime, and our COM objects' manners.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/app_context.h"
+#include "assets/compiled_in_files.h"
+#include "shell/win32/com_objects.h"
+#include "shell/win32/dpi.h"
+#include "shell/win32/runtime_locator.h"
+#include "shell/win32/shell_logic.h"
+
+namespace agrolik::win32 {
+namespace {
+
+constexpr std::wstring_view kOrigin = L"http://agrolik.localhost";
+
+struct ScaleCase {
+  UINT dpi;
+  int width, height;
+};
+
+TEST(Geometry, ClientAreaFollowsTheMonitorScale) {
+  for (const ScaleCase& c : {ScaleCase{96, 1280, 860}, ScaleCase{120, 1600, 1075}, ScaleCase{144, 1920, 1290},
+                             ScaleCase{192, 2560, 1720}}) {
+    SCOPED_TRACE(c.dpi);
+    EXPECT_EQ(scaleToDpi(1280, c.dpi), c.width);
+    EXPECT_EQ(scaleToDpi(860, c.dpi), c.height);
+  }
+  EXPECT_EQ(scaleToDpi(900, 144), 1350);
+  EXPECT_EQ(scaleToDpi(600, 144), 900);
+}
+
+TEST(Geometry, CentredOnTheWorkAreaAndNeverAboveOrLeftOfIt) {
+  struct Case {
+    RECT area;
+    int w, h;
+    RECT want;
+  };
+  const Case cases[] = {
+      // a 1080p screen with the taskbar at the bottom
+      {{0, 0, 1920, 1040}, 1296, 899, {312, 70, 1608, 969}},
+      // a second monitor to the right, taskbar at its top
+      {{1920, 40, 4480, 1440}, 1936, 1329, {2232, 75, 4168, 1404}},
+      // larger than the work area: the title bar stays reachable
+      {{0, 0, 1366, 728}, 1936, 1329, {0, 0, 1936, 1329}},
+      {{-1280, 0, 0, 984}, 1296, 899, {-1280, 42, 16, 941}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = centredIn(c.area, c.w, c.h);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+  }
+}
+
+TEST(Geometry, TheFrameIsAddedAroundTheClientArea) {
+  const SIZE at96 = outerSizeFor(1280, 860, WS_OVERLAPPEDWINDOW, 0, 96);
+  EXPECT_GT(at96.cx, 1280);
+  EXPECT_GT(at96.cy, 860 + 10);  // at least a caption
+  const SIZE at144 = outerSizeFor(1920, 1290, WS_OVERLAPPEDWINDOW, 0, 144);
+  EXPECT_GE(at144.cx - 1920, at96.cx - 1280);
+}
+
+TEST(Links, OnlyHttpElsewhereLeavesForTheBrowser) {
+  struct Case {
+    const wchar_t* uri;
+    bool own, browser;
+  };
+  const Case cases[] = {
+      {L"http://agrolik.localhost/index.html", true, false},
+      {L"http://agrolik.localhost", true, false},
+      {L"http://agrolik.localhost?x=1", true, false},
+      {L"HTTP://Agrolik.LocalHost/dzwieki/kogut.mp3", true, false},
+      {L"http://agrolik.localhost.example/", false, true},
+      {L"http://agrolik.localhost:8080/", false, true},
+      {L"https://agrolik.localhost/", false, true},  // another scheme is another origin
+      {L"https://agrolik.example/", false, true},
+      {L"http://www.farmerama.pl/", false, true},
+      {L"blob:http://agrolik.localhost/0b1c", false, false},
+      {L"data:text/calendar,BEGIN", false, false},
+      {L"about:blank", false, false},
+      {L"mailto:someone@agrolik.example", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.own) << " " << std::wstring(c.uri).size());
+    EXPECT_EQ(isOnOrigin(c.uri, kOrigin), c.own);
+    EXPECT_EQ(opensInDefaultBrowser(c.uri, kOrigin), c.browser);
+  }
+}
+
+TEST(Title, OnlyAnAlarmTitleReachesTheTitleBar) {
+  const std::wstring own = L"Agrolik 2.0";
+  EXPECT_EQ(windowTitleFor(L"\U0001F514 Pszenica — gotowe!", own), L"\U0001F514 Pszenica — gotowe!");
+  EXPECT_EQ(windowTitleFor(L"\U0001F514", own), L"\U0001F514");
+  EXPECT_EQ(windowTitleFor(L"Agrolik 2.0 — kalkulator", own), own);
+  EXPECT_EQ(windowTitleFor(L"Pszenica \U0001F514", own), own);
+  EXPECT_EQ(windowTitleFor(L"", own), own);
+  // half a surrogate pair is not the bell
+  EXPECT_EQ(windowTitleFor(std::wstring(1, L'\xD83D') + L" x", own), own);
+}
+
+TEST(Responses, EmbeddedFilesReachWebView2DecompressedWithTheirTwoHeaders) {
+  const std::string origin = "http://agrolik.localhost";
+  for (const char* path : {"/", "/index.html", "/dzwieki/kogut.mp3", "/dzwieki/krowa.mp3", "/nie-ma.txt"}) {
+    SCOPED_TRACE(path);
+    const Response r = answer(origin + path, origin);
+    ASSERT_EQ(r.status, 200);
+    const std::wstring block = headerBlock(r);
+    const std::wstring type = std::string_view(path).ends_with(".mp3") ? L"audio/mpeg" : L"text/html";
+    EXPECT_EQ(block, L"Content-Type: " + type + L"\r\nAccess-Control-Allow-Origin: http://agrolik.localhost");
+    EXPECT_EQ(block.find(L"Content-Encoding"), std::wstring::npos);
+    EXPECT_STREQ(reasonPhrase(r.status), L"OK");
+  }
+  const Response page = answer(origin + "/index.html", origin);
+  EXPECT_TRUE(page.body.starts_with("<!DOCTYPE html>"));
+}
+
+TEST(Responses, HeaderValuesKeepTheirUtf8) {
+  Response r;
+  r.status = 500;
+  r.headers = {{"Access-Control-Allow-Origin", "http://agrolik.localhost"}, {"X-Nazwa", "źdźbło"}};
+  EXPECT_EQ(headerBlock(r), L"Access-Control-Allow-Origin: http://agrolik.localhost\r\nX-Nazwa: źdźbło");
+  EXPECT_STREQ(reasonPhrase(500), L"Internal Server Error");
+}
+
+TEST(Runtime, VersionsCompareNumerically) {
+  struct Case {
+    const wchar_t *a, *b;
+    int sign;
+  };
+  const Case cases[] = {
+      {L"120.0.2210.91", L"101.0.1210.39", 1}, {L"101.0.1210.39", L"101.0.1210.39", 0},
+      {L"101.0.1210.9", L"101.0.1210.39", -1}, {L"99.0.1150.30", L"101.0.1210.39", -1},
+      {L"101.0.1210", L"101.0.1210.0", 0},     {L"", L"1.0", -1},
+      {L"1.x.0", L"0.0.0.1", -1},              {L"1..2", L"1.0.2", -1},
+  };
+  for (const Case& c : cases) {
+    const int got = compareVersions(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << std::wstring(c.a).size() << " vs " << std::wstring(c.b).size();
+  }
+}
+
+const std::wstring kAppFolder = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application";
+const std::wstring kUserFolder = L"C:\\Users\\u\\AppData\\Local\\Microsoft\\EdgeWebView\\Application";
+
+std::wstring dllIn(const std::wstring& location, const std::wstring& version) {
+  return location + L"\\" + version + L"\\EBWebView\\" + runtimeArchFolder() + L"\\EmbeddedBrowserWebView.dll";
+}
+
+std::string failureOf(const std::vector<RuntimeRegistration>& found, const std::set<std::wstring>& files) {
+  try {
+    chooseRuntime(found, [&](const std::wstring& f) { return files.count(f) > 0; });
+  } catch (const StartError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Runtime, TheNewestUsableRegistrationWins) {
+  const std::vector<RuntimeRegistration> found = {
+      {L"HKLM", L"120.0.2210.91", kAppFolder},
+      {L"HKCU", L"121.0.2277.83", kUserFolder + L"\\"},
+  };
+  const std::set<std::wstring> both = {dllIn(kAppFolder, L"120.0.2210.91"), dllIn(kUserFolder, L"121.0.2277.83")};
+  const RuntimeChoice best = chooseRuntime(found, [&](const std::wstring& f) { return both.count(f) > 0; });
+  EXPECT_EQ(best.version, L"121.0.2277.83");
+  EXPECT_EQ(best.dllPath, dllIn(kUserFolder, L"121.0.2277.83"));
+  EXPECT_EQ(runtimeArchFolder(), std::wstring(L"x64"));
+
+  // the newer one's files are gone: the older one still serves
+  const std::set<std::wstring> older = {dllIn(kAppFolder, L"120.0.2210.91")};
+  EXPECT_EQ(chooseRuntime(found, [&](const std::wstring& f) { return older.count(f) > 0; }).version,
+            L"120.0.2210.91");
+}
+
+TEST(Runtime, EachWayOfNotHavingOneIsNamed) {
+  EXPECT_NE(failureOf({}, {}).find("no Microsoft Edge WebView2 runtime is installed"), std::string::npos);
+  EXPECT_NE(failureOf({}, {}).find("{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"), std::string::npos);
+
+  const std::string old = failureOf({{L"HKLM", L"99.0.1150.30", kAppFolder}}, {dllIn(kAppFolder, L"99.0.1150.30")});
+  EXPECT_NE(old.find("too old (99.0.1150.30, at least 101.0.1210.39"), std::string::npos) << old;
+
+  const std::string missing = failureOf({{L"HKCU", L"120.0.2210.91", kUserFolder}}, {});
+  EXPECT_NE(missing.find("not usable"), std::string::npos) << missing;
+  EXPECT_NE(missing.find("EmbeddedBrowserWebView.dll is missing"), std::string::npos) << missing;
+
+  const std::string noPlace = failureOf({{L"HKCU", L"120.0.2210.91", L""}}, {});
+  EXPECT_NE(noPlace.find("no install location"), std::string::npos) << noPlace;
+}
+
+TEST(ComObjects, OptionsAnswerWhatEnvironmentCreationAsks) {
+  auto* options = new EnvironmentOptionsObject(L"--autoplay-policy=no-user-gesture-required", kMinimumRuntimeVersion);
+  LPWSTR text = nullptr;
+  ASSERT_EQ(options->get_AdditionalBrowserArguments(&text), S_OK);
+  EXPECT_STREQ(text, L"--autoplay-policy=no-user-gesture-required");
+  CoTaskMemFree(text);
+  ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(&text), S_OK);
+  EXPECT_STREQ(text, L"101.0.1210.39");
+  CoTaskMemFree(text);
+  ASSERT_EQ(options->get_Language(&text), S_OK);
+  EXPECT_STREQ(text, L"");
+  CoTaskMemFree(text);
+  BOOL sso = TRUE;
+  EXPECT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso), S_OK);
+  EXPECT_FALSE(sso);
+
+  void* same = nullptr;
+  EXPECT_EQ(options->QueryInterface(wv2::IID_EnvironmentOptions, &same), S_OK);
+  EXPECT_EQ(same, static_cast<void*>(static_cast<wv2::EnvironmentOptions*>(options)));
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(options->QueryInterface(wv2::IID_Controller, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(options->Release(), 1u);  // the reference QueryInterface added
+  EXPECT_EQ(options->Release(), 0u);
+}
+
+TEST(ComObjects, HandlersAnswerTheirOwnInterfaceAndCallTheirFunction) {
+  int calls = 0;
+  HRESULT seen = S_OK;
+  auto* handler = new Handler<wv2::EnvironmentCompletedHandler, HRESULT, wv2::Environment*>(
+      wv2::IID_EnvironmentCompletedHandler, [&](HRESULT hr, wv2::Environment*) {
+        ++calls;
+        seen = hr;
+        return S_OK;
+      });
+  void* p = nullptr;
+  EXPECT_EQ(handler->QueryInterface(IID_IUnknown, &p), S_OK);
+  EXPECT_EQ(handler->QueryInterface(wv2::IID_EnvironmentCompletedHandler, &p), S_OK);
+  EXPECT_EQ(handler->QueryInterface(wv2::IID_ControllerCompletedHandler, &p), E_NOINTERFACE);
+  auto* asInterface = static_cast<wv2::EnvironmentCompletedHandler*>(handler);
+  EXPECT_EQ(asInterface->Invoke(E_ACCESSDENIED, nullptr), S_OK);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, E_ACCESSDENIED);
+  EXPECT_EQ(handler->Release(), 2u);
+  EXPECT_EQ(handler->Release(), 1u);
+  EXPECT_EQ(handler->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace agrolik::win32
