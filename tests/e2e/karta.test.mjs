@@ -6,7 +6,10 @@ import { readFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
+import { createRequire } from 'node:module';
 import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const KATALOG = JSON.parse(readFileSync(new URL('./fixtures/karta-katalog.json', import.meta.url), 'utf8'));
 const NBSP = '\u00a0';
@@ -112,6 +115,15 @@ function odczytajKarte(page) {
   }, BURSZTYN);
 }
 
+/** Accessibility rules broken inside the card (axe-core), as [rule, selector] pairs. */
+async function zbadajDostepnosc(page) {
+  await page.addScriptTag({ path: AXE });
+  return page.evaluate(async () => {
+    const w = await window.axe.run('#karta', { resultTypes: ['violations'] });
+    return w.violations.flatMap((v) => v.nodes.map((n) => [v.id, n.target.join(' ')]));
+  });
+}
+
 test('with nothing chosen the card invites a choice and counts the catalog', async () => {
   const page = await otworz();
   const k = await odczytajKarte(page);
@@ -152,6 +164,9 @@ test('a crop: icon, field sizes, yield split, income and the ready-time tile las
   assert.deepEqual(k.przyciski, [
     ['ustawAlarm', 'btn glowny', 'Ustaw alarm'], ['pobierzIcs', 'btn', 'Dodaj do kalendarza'], ['zerujMods', 'btn', 'Wyczyść modyfikatory'],
   ]);
+
+  const axe = await zbadajDostepnosc(page);
+  assert.deepEqual(axe, [], 'accessibility of the card');
 
   // Two fields of 1×1: two units of profit, two of seed.
   await page.locator('#ilePol').fill('2');
@@ -209,6 +224,15 @@ test('a tree with XL and XXL: ordered buttons, the chosen one marked, the title 
   assert.deepEqual(k.zegary, [['duzyczas mono', '18:00:00czas dojrzewania']]);
   assert.deepEqual(k.kafle[1], ['Zajmuje pole', '1x1', 'rozmiar na farmie']);
   assert.deepEqual(k.mody.map((m) => m.n), ['Turbo Nawóz', 'Leśna Polana', 'Super nawóz Zosi']);
+
+  // By keyboard: the rebuilt card gives the focus back to the same button.
+  await page.locator('[data-wariant="1"]').focus();
+  await page.keyboard.press('Enter');
+  assert.deepEqual((await odczytajKarte(page)).warianty.map((w) => w[2]), [false, true, false]);
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-wariant')), '1');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Space');
+  assert.deepEqual((await odczytajKarte(page)).warianty.map((w) => w[2]), [true, false, false]);
 
   await page.locator('[data-wariant="2"]').click();
   k = await odczytajKarte(page);
@@ -362,6 +386,16 @@ test('runes of the active profile: the note names them and they reach the figure
   k = await odczytajKarte(page);
   assert.equal(k.notki[0], 'Aktywne runy profilu: Super Ceny. Zmienisz je w „Ustawieniach”.');
   assert.deepEqual(k.kafle[2], ['Przychód', '9,0', 'na stoisku 13,5 · 81,0/godz. · z Super Cenami 15,8']);
+
+  // Switching a rune in the settings dialog redraws the open card.
+  await page.locator('#zarzadzajProfilami').click();
+  await page.locator('#listaRun [data-runa="ceny"]').click();
+  await page.locator('#listaRun [data-runa="wprawa"]').click();
+  await page.locator('#modalX').click();
+  k = await odczytajKarte(page);
+  assert.equal(k.notki[0], 'Aktywne runy profilu: Rolnicza Wprawa. Zmienisz je w „Ustawieniach”.');
+  assert.deepEqual(k.kafle[0], ['Punkty doświadczenia', '2,20', '13,2 PD/godz.']);
+  assert.deepEqual(k.kafle[2], ['Przychód', '9,0', 'na stoisku 13,5 · 81,0/godz.']);
   await page.context().close();
 });
 
