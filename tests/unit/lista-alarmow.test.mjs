@@ -1,0 +1,103 @@
+// (The full 200-alarm soak of the firing decision is in terminy.test.mjs; drawing a
+// countdown costs about a millisecond here, so this one is smaller.)
+// The real ticker (with the real signalling and settings modules) on a tiny stand-in
+// DOM, driven by the page's injectable clock: it fires every alarm once, keeps the list
+// sorted, never throws, and never writes the settings record.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+class Wezel {
+  /** @param {string} tag */
+  constructor(tag) {
+    this.tag = tag;
+    this.className = '';
+    this.textContent = '';
+    this.title = '';
+    /** @type {Record<string, string>} */
+    this.style = {};
+    /** @type {Record<string, string>} */
+    this.atrybuty = {};
+    /** @type {Wezel[]} */
+    this.dzieci = [];
+  }
+  /** @param {...Wezel} w */
+  append(...w) {
+    this.dzieci.push(...w);
+  }
+  /** @param {...Wezel} w */
+  replaceChildren(...w) {
+    this.dzieci = w;
+  }
+  /** @param {string} k @param {string} v */
+  setAttribute(k, v) {
+    this.atrybuty[k] = v;
+  }
+}
+
+const kontener = new Wezel('div');
+/** @type {string[]} */
+const zapisy = [];
+/** @type {string[]} */
+const powiadomienia = [];
+Object.assign(globalThis, {
+  document: {
+    title: 'Agrolik 2.0 — kalkulator Farmeramy',
+    /** @param {string} id */
+    getElementById: (id) => (id === 'alarmy' ? kontener : null),
+    /** @param {string} tag */
+    createElement: (tag) => new Wezel(tag),
+    querySelector: () => null,
+  },
+  localStorage: {
+    getItem: () => null,
+    /** @param {string} k */
+    setItem: (k) => zapisy.push(k),
+  },
+  Notification: class {
+    static permission = 'granted';
+    /** @param {string} _t @param {{body: string}} o */
+    constructor(_t, o) {
+      powiadomienia.push(o.body);
+    }
+  },
+  // the blink's timer is not what is tested here
+  setInterval: () => 1,
+  clearInterval: () => {},
+});
+
+const { stan, zegar } = await import('../../page/stan.js');
+const { tykaj, rysujAlarmy } = await import('../../page/alarms/lista.js');
+
+/** @param {number} seed */
+function losowe(seed) {
+  let s = seed;
+  return () => ((s = (s * 1103515245 + 12345) % 2147483648) / 2147483648);
+}
+
+test('sixty alarms under a clock that jumps forward by hours and back by minutes', () => {
+  const los = losowe(7);
+  const start = Date.UTC(2026, 11, 16, 8, 0, 0);
+  stan.alarmy = Array.from({ length: 60 }, (_, i) => ({
+    nazwa: 'Alarm ' + i,
+    koniec: start + Math.floor(los() * 30 * 3600_000),
+  }));
+  let teraz = start;
+  zegar.teraz = () => teraz;
+  rysujAlarmy();
+  for (let krok = 0; krok < 40; krok++) {
+    const r = los();
+    teraz += r < 0.3 ? 1000 : r < 0.8 ? Math.floor(los() * 4 * 3600_000) : -Math.floor(los() * 20 * 60_000);
+    assert.doesNotThrow(() => tykaj());
+    for (let i = 1; i < stan.alarmy.length; i++) assert.ok(stan.alarmy[i - 1].koniec <= stan.alarmy[i].koniec);
+    // the delete buttons' indexes follow the list
+    kontener.dzieci.forEach((w, i) => assert.equal(w.dzieci[2].atrybuty['data-alarm'], String(i)));
+  }
+  teraz = start + 31 * 3600_000;
+  tykaj();
+  const oczekiwane = [...stan.alarmy].sort((a, b) => a.koniec - b.koniec).map((a) => a.nazwa + ' — gotowe do zbioru!');
+  assert.deepEqual(powiadomienia, oczekiwane, 'each alarm once, in due-time order');
+  assert.ok(stan.alarmy.every((a) => a.powiadomiono === true));
+  assert.deepEqual(zapisy, [], 'firing saves nothing');
+  assert.ok(kontener.dzieci.every((w) => w.className === 'alarm gotowy' && w.dzieci[1].textContent === 'ZBIERAJ'));
+  zegar.teraz = () => Date.now();
+});
