@@ -32,10 +32,10 @@ export function urlIkony(p) {
 
 /**
  * Error handler for every item picture: a picture that cannot be shown is hidden, never
- * replaced by the broken-image sign.
- * @param {Event} e
+ * replaced by the broken-image sign. Fits both `img.onerror` and `addEventListener`.
+ * @param {Event|string} e
  */
 export function NA_BLAD(e) {
-  const el = /** @type {Element|null} */ (e.target);
+  const el = typeof e === 'string' ? null : /** @type {Element|null} */ (e.target);
   if (el && el.classList) el.classList.add('brak');
 }
