@@ -1,0 +1,545 @@
+// A stand-in for the WebView2 runtime's EmbeddedBrowserWebView.dll, for running
+// agrolik.exe under wine, where the real runtime cannot be installed. It hands out
+// environment, controller and webview objects that record what the shell does
+// with them, then plays a few events through the shell's handlers (requests for
+// the page and a sound, links, an alarm title, permission requests) and closes the
+// window. Everything it sees goes as lines to the file named by AGROLIK_FAKE_LOG;
+// AGROLIK_FAKE_SCENARIO makes one step fail instead.
+//
+// It implements the interfaces as the shell declares them, so it checks the
+// shell's behaviour, not that the declarations match Microsoft's runtime.
+#include <windows.h>
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/win32/com_objects.h"
+#include "shell/win32/text.h"
+#include "shell/win32/webview2_api.h"
+
+using namespace agrolik;
+using namespace agrolik::wv2;
+using agrolik::win32::toUtf8;
+
+namespace {
+
+std::string scenario() {
+  const char* s = std::getenv("AGROLIK_FAKE_SCENARIO");
+  return s ? s : "";
+}
+
+void log(const std::string& line) {
+  const char* path = std::getenv("AGROLIK_FAKE_LOG");
+  if (!path) return;
+  if (FILE* f = std::fopen(path, "ab")) {
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+  }
+}
+
+// Work to do later on the shell's thread, from its own message loop, as the real
+// runtime does with its completion handlers and events.
+std::deque<std::function<void()>> pending;
+void CALLBACK runPending(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (pending.empty()) return;
+  auto work = std::move(pending.front());  // one item per turn of the message loop
+  pending.pop_front();
+  work();
+}
+void later(std::function<void()> work) {
+  pending.push_back(std::move(work));
+  SetTimer(nullptr, 0, 1, &runPending);
+}
+
+template <class Interface>
+class Object : public Interface {
+ public:
+  explicit Object(std::initializer_list<GUID> iids = {}) : iids_(iids) {}
+  virtual ~Object() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    bool known = IsEqualIID(riid, IID_IUnknown);
+    for (const GUID& g : iids_) known = known || IsEqualIID(riid, g);
+    *out = known ? static_cast<Interface*>(this) : nullptr;
+    if (known) this->AddRef();
+    return known ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (!left) delete this;
+    return left;
+  }
+
+ private:
+  ULONG refs_ = 1;
+  std::vector<GUID> iids_;
+};
+
+#define NOT_USED(name, ...) \
+  HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
+
+std::string escaped(const std::wstring& s) {
+  std::string out;
+  for (char c : toUtf8(s)) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+// ---- responses and event arguments --------------------------------------------------
+
+struct Response final : Object<WebResourceResponse> {
+  IStream* content = nullptr;
+  int status = 0;
+  std::wstring reason, headers;
+  ~Response() override {
+    if (content) content->Release();
+  }
+};
+
+struct Request final : Object<WebResourceRequest> {
+  std::wstring uri;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return win32::taskMemString(uri, out); }
+};
+
+struct ResourceArgs final : Object<WebResourceRequestedEventArgs> {
+  Request* request = new Request;
+  Response* response = nullptr;
+  ~ResourceArgs() override {
+    request->Release();
+    if (response) response->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_Request(WebResourceRequest** out) override {
+    request->AddRef();
+    *out = request;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(WebResourceResponse** out) override {
+    if (response) response->AddRef();
+    *out = response;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(WebResourceResponse* r) override {
+    if (r) r->AddRef();
+    if (response) response->Release();
+    response = static_cast<Response*>(r);
+    return S_OK;
+  }
+};
+
+struct NavigationArgs final : Object<NavigationStartingEventArgs> {
+  std::wstring uri;
+  BOOL cancel = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return win32::taskMemString(uri, out); }
+  NOT_USED(get_IsUserInitiated, BOOL*)
+  NOT_USED(get_IsRedirected, BOOL*)
+  NOT_USED(get_RequestHeaders, void**)
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* out) override {
+    *out = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+};
+
+struct NewWindowArgs final : Object<NewWindowRequestedEventArgs> {
+  std::wstring uri;
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return win32::taskMemString(uri, out); }
+  NOT_USED(put_NewWindow, WebView*)
+  NOT_USED(get_NewWindow, WebView**)
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+};
+
+struct PermissionArgs final : Object<PermissionRequestedEventArgs> {
+  std::wstring uri;
+  int kind = 0, state = -1;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return win32::taskMemString(uri, out); }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(int* out) override {
+    *out = kind;
+    return S_OK;
+  }
+  NOT_USED(get_IsUserInitiated, BOOL*)
+  HRESULT STDMETHODCALLTYPE get_State(int* out) override {
+    *out = state < 0 ? kPermissionDefault : state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_State(int value) override {
+    state = value;
+    return S_OK;
+  }
+};
+
+// ---- the three main objects ---------------------------------------------------------
+
+struct FakeSettings final : Object<Settings> {
+  NOT_USED(get_IsScriptEnabled, BOOL*)
+  NOT_USED(put_IsScriptEnabled, BOOL)
+  NOT_USED(get_IsWebMessageEnabled, BOOL*)
+  NOT_USED(put_IsWebMessageEnabled, BOOL)
+  NOT_USED(get_AreDefaultScriptDialogsEnabled, BOOL*)
+  NOT_USED(put_AreDefaultScriptDialogsEnabled, BOOL)
+  NOT_USED(get_IsStatusBarEnabled, BOOL*)
+  NOT_USED(put_IsStatusBarEnabled, BOOL)
+  NOT_USED(get_AreDevToolsEnabled, BOOL*)
+  NOT_USED(put_AreDevToolsEnabled, BOOL)
+  NOT_USED(get_AreDefaultContextMenusEnabled, BOOL*)
+  NOT_USED(put_AreDefaultContextMenusEnabled, BOOL)
+  NOT_USED(get_AreHostObjectsAllowed, BOOL*)
+  NOT_USED(put_AreHostObjectsAllowed, BOOL)
+  NOT_USED(get_IsZoomControlEnabled, BOOL*)
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) override {
+    log("zoom-control " + std::to_string(value));
+    return S_OK;
+  }
+};
+
+struct FakeEnvironment;
+
+struct FakeWebView final : Object<WebView> {
+  HWND parent = nullptr;
+  FakeEnvironment* environment = nullptr;
+  WebResourceRequestedEventHandler* onResource = nullptr;
+  NavigationStartingEventHandler* onNavigation = nullptr;
+  NewWindowRequestedEventHandler* onNewWindow = nullptr;
+  DocumentTitleChangedEventHandler* onTitle = nullptr;
+  PermissionRequestedEventHandler* onPermission = nullptr;
+  std::wstring title;
+
+  template <class H>
+  static HRESULT keep(H*& slot, H* handler, EventToken* token) {
+    handler->AddRef();
+    if (slot) slot->Release();
+    slot = handler;
+    token->value = 1;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(Settings** out) override {
+    *out = new FakeSettings;
+    return S_OK;
+  }
+  NOT_USED(get_Source, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  NOT_USED(NavigateToString, LPCWSTR)
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(NavigationStartingEventHandler* h, EventToken* t) override {
+    return keep(onNavigation, h, t);
+  }
+  NOT_USED(remove_NavigationStarting, EventToken)
+  NOT_USED(add_ContentLoading, void*, EventToken*)
+  NOT_USED(remove_ContentLoading, EventToken)
+  NOT_USED(add_SourceChanged, void*, EventToken*)
+  NOT_USED(remove_SourceChanged, EventToken)
+  NOT_USED(add_HistoryChanged, void*, EventToken*)
+  NOT_USED(remove_HistoryChanged, EventToken)
+  NOT_USED(add_NavigationCompleted, void*, EventToken*)
+  NOT_USED(remove_NavigationCompleted, EventToken)
+  NOT_USED(add_FrameNavigationStarting, NavigationStartingEventHandler*, EventToken*)
+  NOT_USED(remove_FrameNavigationStarting, EventToken)
+  NOT_USED(add_FrameNavigationCompleted, void*, EventToken*)
+  NOT_USED(remove_FrameNavigationCompleted, EventToken)
+  NOT_USED(add_ScriptDialogOpening, void*, EventToken*)
+  NOT_USED(remove_ScriptDialogOpening, EventToken)
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(PermissionRequestedEventHandler* h, EventToken* t) override {
+    return keep(onPermission, h, t);
+  }
+  NOT_USED(remove_PermissionRequested, EventToken)
+  NOT_USED(add_ProcessFailed, void*, EventToken*)
+  NOT_USED(remove_ProcessFailed, EventToken)
+  NOT_USED(AddScriptToExecuteOnDocumentCreated, LPCWSTR, void*)
+  NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
+  NOT_USED(ExecuteScript, LPCWSTR, void*)
+  NOT_USED(CapturePreview, int, IStream*, void*)
+  NOT_USED(Reload)
+  NOT_USED(PostWebMessageAsJson, LPCWSTR)
+  NOT_USED(PostWebMessageAsString, LPCWSTR)
+  NOT_USED(add_WebMessageReceived, void*, EventToken*)
+  NOT_USED(remove_WebMessageReceived, EventToken)
+  NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, void*)
+  NOT_USED(get_BrowserProcessId, UINT32*)
+  NOT_USED(get_CanGoBack, BOOL*)
+  NOT_USED(get_CanGoForward, BOOL*)
+  NOT_USED(GoBack)
+  NOT_USED(GoForward)
+  NOT_USED(GetDevToolsProtocolEventReceiver, LPCWSTR, void**)
+  NOT_USED(Stop)
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(NewWindowRequestedEventHandler* h, EventToken* t) override {
+    return keep(onNewWindow, h, t);
+  }
+  NOT_USED(remove_NewWindowRequested, EventToken)
+  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(DocumentTitleChangedEventHandler* h, EventToken* t) override {
+    return keep(onTitle, h, t);
+  }
+  NOT_USED(remove_DocumentTitleChanged, EventToken)
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override { return win32::taskMemString(title, out); }
+  NOT_USED(AddHostObjectToScript, LPCWSTR, VARIANT*)
+  NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
+  NOT_USED(OpenDevToolsWindow)
+  NOT_USED(add_ContainsFullScreenElementChanged, void*, EventToken*)
+  NOT_USED(remove_ContainsFullScreenElementChanged, EventToken)
+  NOT_USED(get_ContainsFullScreenElement, BOOL*)
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(WebResourceRequestedEventHandler* h, EventToken* t) override {
+    return keep(onResource, h, t);
+  }
+  NOT_USED(remove_WebResourceRequested, EventToken)
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override {
+    log("filter " + toUtf8(uri) + " " + std::to_string(context));
+    return S_OK;
+  }
+
+  void playEvents();
+};
+
+struct FakeController final : Object<Controller4> {
+  FakeWebView* webview = new FakeWebView;
+  FakeController() : Object<Controller4>({IID_Controller, IID_Controller4}) {}
+  ~FakeController() override { webview->Release(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualIID(riid, IID_Controller4) && scenario() == "old-runtime") {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return Object<Controller4>::QueryInterface(riid, out);
+  }
+  NOT_USED(get_IsVisible, BOOL*)
+  NOT_USED(put_IsVisible, BOOL)
+  NOT_USED(get_Bounds, RECT*)
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override {
+    log("bounds " + std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top));
+    return S_OK;
+  }
+  NOT_USED(get_ZoomFactor, double*)
+  NOT_USED(put_ZoomFactor, double)
+  NOT_USED(add_ZoomFactorChanged, void*, EventToken*)
+  NOT_USED(remove_ZoomFactorChanged, EventToken)
+  NOT_USED(SetBoundsAndZoomFactor, RECT, double)
+  HRESULT STDMETHODCALLTYPE MoveFocus(int) override { return S_OK; }
+  NOT_USED(add_MoveFocusRequested, void*, EventToken*)
+  NOT_USED(remove_MoveFocusRequested, EventToken)
+  NOT_USED(add_GotFocus, void*, EventToken*)
+  NOT_USED(remove_GotFocus, EventToken)
+  NOT_USED(add_LostFocus, void*, EventToken*)
+  NOT_USED(remove_LostFocus, EventToken)
+  NOT_USED(add_AcceleratorKeyPressed, void*, EventToken*)
+  NOT_USED(remove_AcceleratorKeyPressed, EventToken)
+  NOT_USED(get_ParentWindow, HWND*)
+  NOT_USED(put_ParentWindow, HWND)
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    log("closed");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(WebView** out) override {
+    webview->AddRef();
+    *out = webview;
+    return S_OK;
+  }
+  NOT_USED(get_DefaultBackgroundColor, void*)
+  NOT_USED(put_DefaultBackgroundColor, std::uint32_t)
+  NOT_USED(get_RasterizationScale, double*)
+  NOT_USED(put_RasterizationScale, double)
+  NOT_USED(get_ShouldDetectMonitorScaleChanges, BOOL*)
+  NOT_USED(put_ShouldDetectMonitorScaleChanges, BOOL)
+  NOT_USED(add_RasterizationScaleChanged, void*, EventToken*)
+  NOT_USED(remove_RasterizationScaleChanged, EventToken)
+  NOT_USED(get_BoundsMode, int*)
+  NOT_USED(put_BoundsMode, int)
+  NOT_USED(get_AllowExternalDrop, BOOL*)
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override {
+    log("external-drop " + std::to_string(value));
+    return S_OK;
+  }
+};
+
+struct FakeEnvironment final : Object<Environment> {
+  FakeEnvironment() : Object<Environment>({IID_Environment}) {}
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND parent, ControllerCompletedHandler* handler) override {
+    log(std::string("parent-visible-while-starting ") + (IsWindowVisible(parent) ? "1" : "0"));
+    handler->AddRef();
+    later([this, parent, handler] {
+      if (scenario() == "controller-fails") {
+        handler->Invoke(E_ACCESSDENIED, nullptr);
+      } else {
+        auto* controller = new FakeController;
+        controller->webview->parent = parent;
+        controller->webview->environment = this;
+        handler->Invoke(S_OK, controller);
+        controller->Release();
+      }
+      handler->Release();
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                      WebResourceResponse** out) override {
+    auto* r = new Response;
+    if (content) content->AddRef();
+    r->content = content;
+    r->status = status;
+    r->reason = reason ? reason : L"";
+    r->headers = headers ? headers : L"";
+    *out = r;
+    return S_OK;
+  }
+  NOT_USED(get_BrowserVersionString, LPWSTR*)
+};
+
+HRESULT FakeWebView::Navigate(LPCWSTR uri) {
+  log("navigate " + toUtf8(uri));
+  AddRef();
+  later([this] {
+    playEvents();
+    Release();
+  });
+  return S_OK;
+}
+
+std::string windowTitle(HWND hwnd) {
+  wchar_t text[256] = L"";
+  GetWindowTextW(hwnd, text, 256);
+  return toUtf8(text);
+}
+
+void FakeWebView::playEvents() {
+  RECT client;
+  GetClientRect(parent, &client);
+  log("visible " + std::to_string(IsWindowVisible(parent) ? 1 : 0));
+  log("client " + std::to_string(client.right) + " " + std::to_string(client.bottom));
+  log("title " + windowTitle(parent));
+  RECT outer;
+  GetWindowRect(parent, &outer);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(parent, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  log("window " + std::to_string(outer.left) + " " + std::to_string(outer.top) + " " + std::to_string(outer.right) +
+      " " + std::to_string(outer.bottom) + " work " + std::to_string(work.left) + " " + std::to_string(work.top) +
+      " " + std::to_string(work.right) + " " + std::to_string(work.bottom));
+  const LONG style = GetWindowLongW(parent, GWL_STYLE);
+  log(std::string("resizable ") + ((style & WS_THICKFRAME) && (style & WS_MAXIMIZEBOX) ? "1" : "0"));
+
+  const UINT dpi = GetDpiForWindow(parent);
+  log("dpi " + std::to_string(dpi));
+  MINMAXINFO mmi{};
+  SendMessageW(parent, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  RECT least{0, 0, MulDiv(900, dpi, 96), MulDiv(600, dpi, 96)};
+  AdjustWindowRectExForDpi(&least, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  log("min-track " + std::to_string(mmi.ptMinTrackSize.x) + " " + std::to_string(mmi.ptMinTrackSize.y) +
+      " want " + std::to_string(least.right - least.left) + " " + std::to_string(least.bottom - least.top));
+
+  for (const wchar_t* uri : {L"http://agrolik.localhost/index.html", L"http://agrolik.localhost/dzwieki/kogut.mp3?t=1#x",
+                             L"http://agrolik.localhost/dzwieki/krowa.mp3"}) {
+    auto* args = new ResourceArgs;
+    args->request->uri = uri;
+    onResource->Invoke(this, args);
+    if (Response* r = args->response) {
+      STATSTG stat{};
+      r->content->Stat(&stat, STATFLAG_NONAME);
+      unsigned char head[16] = {};
+      ULONG got = 0;
+      LARGE_INTEGER zero{};
+      r->content->Seek(zero, STREAM_SEEK_SET, nullptr);
+      r->content->Read(head, 16, &got);
+      std::string hex;
+      for (ULONG i = 0; i < got; ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", head[i]);
+        hex += byte;
+      }
+      log("served " + toUtf8(uri) + " | " + std::to_string(r->status) + " " + toUtf8(r->reason) + " | " +
+          escaped(r->headers) + " | " + std::to_string(stat.cbSize.QuadPart) + " | " + hex);
+    } else {
+      log("served " + toUtf8(uri) + " | nothing");
+    }
+    args->Release();
+  }
+
+  for (const wchar_t* uri : {L"http://agrolik.localhost/index.html", L"https://agrolik.example/",
+                             L"blob:http://agrolik.localhost/0b1c"}) {
+    auto* args = new NavigationArgs;
+    args->uri = uri;
+    onNavigation->Invoke(this, args);
+    log("navigation " + toUtf8(uri) + " cancel=" + std::to_string(args->cancel));
+    args->Release();
+  }
+  for (const wchar_t* uri : {L"https://agrolik.example/", L"http://agrolik.localhost/index.html"}) {
+    auto* args = new NewWindowArgs;
+    args->uri = uri;
+    onNewWindow->Invoke(this, args);
+    log("new-window " + toUtf8(uri) + " handled=" + std::to_string(args->handled));
+    args->Release();
+  }
+
+  for (const wchar_t* t : {L"\U0001F514 Pszenica \u2014 gotowe!", L"Agrolik 2.0 \u2014 kalkulator", L"\U0001F514 Kukurydza"}) {
+    title = t;
+    onTitle->Invoke(this, nullptr);
+    log("window-title " + windowTitle(parent));
+  }
+
+  struct Ask {
+    const wchar_t* uri;
+    int kind;
+  };
+  for (const Ask& a : {Ask{L"http://agrolik.localhost/index.html", kPermissionNotifications},
+                       Ask{L"https://agrolik.example/", kPermissionNotifications},
+                       Ask{L"http://agrolik.localhost/index.html", kPermissionCamera}}) {
+    auto* args = new PermissionArgs;
+    args->uri = a.uri;
+    args->kind = a.kind;
+    onPermission->Invoke(this, args);
+    log("permission " + toUtf8(a.uri) + " " + std::to_string(a.kind) + " state=" + std::to_string(args->state));
+    args->Release();
+  }
+
+  log("closing");
+  PostMessageW(parent, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    BOOL checkRunningInstance, int runtimeType, LPCWSTR userDataFolder, IUnknown* options,
+    EnvironmentCompletedHandler* handler) {
+  log("create check=" + std::to_string(checkRunningInstance) + " runtime=" + std::to_string(runtimeType) +
+      " folder=" + toUtf8(userDataFolder ? userDataFolder : L""));
+  EnvironmentOptions* opts = nullptr;
+  if (options && SUCCEEDED(options->QueryInterface(IID_EnvironmentOptions, reinterpret_cast<void**>(&opts)))) {
+    LPWSTR text = nullptr;
+    opts->get_AdditionalBrowserArguments(&text);
+    log("arguments " + toUtf8(text ? text : L""));
+    CoTaskMemFree(text);
+    opts->get_TargetCompatibleBrowserVersion(&text);
+    log("target " + toUtf8(text ? text : L""));
+    CoTaskMemFree(text);
+    opts->Release();
+  }
+  if (scenario() == "create-fails") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  handler->AddRef();
+  later([handler] {
+    if (scenario() == "environment-fails") {
+      handler->Invoke(E_FAIL, nullptr);
+    } else {
+      auto* environment = new FakeEnvironment;
+      handler->Invoke(S_OK, environment);
+      environment->Release();
+    }
+    handler->Release();
+  });
+  return S_OK;
+}

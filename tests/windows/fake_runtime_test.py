@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""Runs agrolik.exe under wine against the stand-in runtime (fake_runtime/) and
+checks what the shell did: window size at 100 % and 150 % scaling, centring,
+minimum size, webview settings, the data folder, answers to the page's requests,
+links, the alarm title, permissions, closing with status 0, and a start failure
+with the right text for each step that can fail.
+
+Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
+WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+CLIENT_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+VERSION = "120.0.2210.91"
+PREFIX = "błąd uruchomienia Agrolika: "
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    print(f"{'ok  ' if ok else 'FAIL'} {name}" + (f": {detail}" if detail and not ok else ""))
+
+
+def wine(*args):
+    subprocess.run(["wine", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def register(version, location):
+    wine("reg", "add", CLIENT_KEY, "/v", "pv", "/d", version, "/f")
+    wine("reg", "add", CLIENT_KEY, "/v", "location", "/d", windows_path(location), "/f")
+
+
+def set_dpi(dpi):
+    wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+    subprocess.run(["wineserver", "--wait"], check=False)
+
+
+def run(exe, scenario, workdir):
+    log = os.path.join(workdir, f"{scenario or 'ok'}.log")
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, AGROLIK_FAKE_LOG=log, AGROLIK_FAKE_SCENARIO=scenario)
+    proc = subprocess.run(["wine", exe], env=env, capture_output=True, timeout=180)
+    lines = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+    return proc.returncode, proc.stderr.decode("utf-8", "replace").replace("\r", ""), lines
+
+
+def value(lines, key):
+    for line in lines:
+        if line.startswith(key + " "):
+            return line[len(key) + 1:]
+    return None
+
+
+def check_running(exe, www, workdir, dpi):
+    status, stderr, lines = run(exe, "", workdir)
+    tag = f"[{dpi} dpi]"
+    check(f"{tag} window closed by the user ends with status 0", status == 0, f"{status} {stderr}")
+    size = f"{round(1280 * dpi / 96)} {round(860 * dpi / 96)}"
+    check(f"{tag} client area is {size}", value(lines, "client") == size, value(lines, "client"))
+    check(f"{tag} webview fills it", value(lines, "bounds") == size, value(lines, "bounds"))
+    check(f"{tag} window knows its dpi", value(lines, "dpi") == str(dpi), value(lines, "dpi"))
+    m = re.match(r"(\d+) (\d+) want (\d+) (\d+)$", value(lines, "min-track") or "")
+    check(f"{tag} minimum track size is 900 x 600 logical plus frame",
+          m and m.group(1, 2) == m.group(3, 4), value(lines, "min-track"))
+    w = [int(x) for x in re.findall(r"-?\d+", value(lines, "window") or "")]
+    if len(w) == 8:
+        l, t, r, b, wl, wt, wr, wb = w
+        centred = abs((l + r) - (wl + wr)) <= 1 and (abs((t + b) - (wt + wb)) <= 1 or t == wt)
+        check(f"{tag} centred on the work area", centred, value(lines, "window"))
+    else:
+        check(f"{tag} centred on the work area", False, "no window line")
+    if dpi != 96:
+        return
+    check("hidden while the webview starts, shown when ready",
+          value(lines, "parent-visible-while-starting") == "0" and value(lines, "visible") == "1")
+    check("title Agrolik 2.0, resizable and maximisable",
+          value(lines, "title") == "Agrolik 2.0" and value(lines, "resizable") == "1")
+    folder = value(lines, "create") or ""
+    check("Evergreen runtime, data folder LocalAppData\\pl.agrolik.kalkulator",
+          re.match(r"check=1 runtime=0 folder=C:\\users\\[^\\]+\\AppData\\Local\\pl\.agrolik\.kalkulator$", folder),
+          folder)
+    check("browser argument allows autoplay",
+          value(lines, "arguments") == "--autoplay-policy=no-user-gesture-required", value(lines, "arguments"))
+    check("zoom control and external drops off",
+          value(lines, "zoom-control") == "0" and value(lines, "external-drop") == "0")
+    check("requests for http://agrolik.localhost/* come to us",
+          value(lines, "filter") == "http://agrolik.localhost/* 0", value(lines, "filter"))
+    check("the entry document is opened", value(lines, "navigate") == "http://agrolik.localhost/index.html")
+
+    headers = "Content-Type: {}\\r\\nAccess-Control-Allow-Origin: http://agrolik.localhost"
+    for uri, file, kind in [("http://agrolik.localhost/index.html", "index.html", "text/html"),
+                            ("http://agrolik.localhost/dzwieki/kogut.mp3?t=1#x", "dzwieki/kogut.mp3", "audio/mpeg"),
+                            ("http://agrolik.localhost/dzwieki/krowa.mp3", "dzwieki/krowa.mp3", "audio/mpeg")]:
+        with open(os.path.join(www, file), "rb") as f:
+            data = f.read()
+        want = f"200 OK | {headers.format(kind)} | {len(data)} | {data[:16].hex()}"
+        got = value(lines, "served " + uri)
+        check(f"{file} served whole, uncompressed, as {kind}", got == "| " + want, got)
+
+    check("links elsewhere leave for the browser, the page's own and blobs stay",
+          [value(lines, "navigation " + u) for u in
+           ("http://agrolik.localhost/index.html", "https://agrolik.example/", "blob:http://agrolik.localhost/0b1c")]
+          == ["cancel=0", "cancel=1", "cancel=0"])
+    check("no second window is ever opened",
+          [l for l in lines if l.startswith("new-window")] ==
+          ["new-window https://agrolik.example/ handled=1", "new-window http://agrolik.localhost/index.html handled=1"])
+    titles = [l[len("window-title "):] for l in lines if l.startswith("window-title ")]
+    check("the alarm title shows in the title bar, others do not",
+          titles == ["\U0001F514 Pszenica \u2014 gotowe!", "Agrolik 2.0", "\U0001F514 Kukurydza"], str(titles))
+    perms = [l.rsplit(" ", 1)[1] for l in lines if l.startswith("permission ")]
+    check("notifications allowed for our origin only, other permissions left alone",
+          perms == ["state=1", "state=2", "state=-1"], str(perms))
+    check("the webview is closed with the window", "closed" in lines)
+
+
+def main():
+    exe, dll, www = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as workdir:
+        folder = os.path.join(workdir, "Application", VERSION, "EBWebView", "x64")
+        os.makedirs(folder)
+        with open(dll, "rb") as src, open(os.path.join(folder, "EmbeddedBrowserWebView.dll"), "wb") as dst:
+            dst.write(src.read())
+        location = os.path.join(workdir, "Application")
+        try:
+            register(VERSION, location)
+            set_dpi(96)
+            check_running(exe, www, workdir, 96)
+            set_dpi(144)
+            check_running(exe, www, workdir, 144)
+            set_dpi(96)
+
+            for scenario, text in [
+                    ("create-fails", "creating the WebView2 environment failed: 0x80070002"),
+                    ("environment-fails", "creating the WebView2 environment failed: 0x80004005"),
+                    ("controller-fails", "creating the WebView2 controller failed: 0x80070005"),
+                    ("old-runtime", "the WebView2 runtime is too old: it has no ICoreWebView2Controller4")]:
+                status, stderr, lines = run(exe, scenario, workdir)
+                check(f"{scenario}: start failure on stderr, non-zero status, window never shown",
+                      status != 0 and stderr.startswith(PREFIX + text) and value(lines, "visible") is None,
+                      f"{status} {stderr!r}")
+
+            register("99.0.1150.30", location)
+            status, stderr, _ = run(exe, "", workdir)
+            check("a runtime older than 101.0.1210.39 is a start failure",
+                  status != 0 and stderr.startswith(
+                      PREFIX + "the Microsoft Edge WebView2 runtime is too old (99.0.1150.30, at least 101.0.1210.39"),
+                  f"{status} {stderr!r}")
+        finally:
+            wine("reg", "delete", CLIENT_KEY, "/f")
+            wine("reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
+            subprocess.run(["wineserver", "--wait"], check=False)
+
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 0 if passed == len(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
