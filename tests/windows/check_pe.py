@@ -82,16 +82,17 @@ def main():
                 strings.update({k.decode(): v.decode("utf-8") for k, v in table.entries.items()})
         elif getattr(info, "Key", b"") == b"VarFileInfo":
             for var in info.Var:
-                translations.extend(var.entry.values())
+                translations.extend(v.decode() if isinstance(v, bytes) else v for v in var.entry.values())
     want = {"FileVersion": "2.0.0", "ProductVersion": "2.0.0", "FileDescription": "Agrolik",
             "ProductName": "Agrolik", "CompanyName": maker}
     for key, value in want.items():
         check(f"{key} is {value!r}", strings.get(key) == value, repr(strings.get(key)))
     copyright_text = strings.get("LegalCopyright", "")
+    print("     LegalCopyright:", copyright_text)
     check("LegalCopyright credits Bigpoint GmbH and says fan site",
           "Bigpoint GmbH" in copyright_text and "fanowsk" in copyright_text, repr(copyright_text))
     check("string table is language-neutral Unicode (000004b0)", tables == [b"000004b0"], str(tables))
-    check("translation 0x0000 0x04b0", translations == [b"0x0000 0x04b0"], str(translations))
+    check("translation 0x0000 0x04b0", translations == ["0x0000 0x04b0"], str(translations))
 
     # --- manifest: the common controls 6.0 dependency and nothing else
     manifests = list(resources(pe, RT_MANIFEST))
