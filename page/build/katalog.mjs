@@ -153,7 +153,7 @@ function sprawdzPozycje(surowa, sc, zle) {
       const dl = [...n].length;
       if (dl < 2 || dl > 52) pole('n', `must be 2 to 52 characters long (is ${dl})`);
       else if (!WZOR_NAZWY.test(n)) pole('n', 'may hold only letters, digits, spaces and : + - – „ ” . ( ) ’');
-      else if (!/^\p{Lu}/u.test(n)) pole('n', 'must begin with a capital letter');
+      else if (!/^\P{L}*\p{Lu}/u.test(n)) pole('n', 'must have a capital first letter');
       else if (n !== n.trim() || n.includes('  ')) pole('n', 'must not begin or end with a space or hold two spaces in a row');
     }
   } else sortOk = false;

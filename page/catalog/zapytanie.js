@@ -78,8 +78,11 @@ export function wszystkiePozycje() {
  * @param {string} s
  */
 export function przygotujSzukanie(s) {
-  return String(s ?? '').trim().toLowerCase();
+  return String(s ?? '').replace(BIALE_BRZEGI, '').toLowerCase();
 }
+
+// Unicode White_Space, which unlike String.prototype.trim also covers NEL (U+0085).
+const BIALE_BRZEGI = /^\p{White_Space}+|\p{White_Space}+$/gu;
 
 /**
  * The level that gates items of area `f`: bananas on Bahamarama, main-farm level elsewhere.

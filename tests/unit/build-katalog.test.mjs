@@ -20,6 +20,7 @@ test('the shipped catalog is sound, and so are the optional marks the card knows
   k.pozycje[4].id = null;
   k.pozycje[4].odm = 'kolorowa';
   delete k.pozycje[1].xl['1'];
+  k.pozycje[10].n = '„Gołębnik” 2 (test): żółty – Ł’ka+';
   assert.deepEqual(sprawdzKatalog(k), []);
 });
 
@@ -44,8 +45,9 @@ test('each kind of bad catalog is named by its place and reason', () => {
     ['required key missing', (k) => { delete k.pozycje[8].cena; }, 'pozycje[8].cena', 'missing'],
     ['name too short', (k) => { k.pozycje[8].n = 'P'; }, 'pozycje[8].n', '2 to 52 characters'],
     ['name too long', (k) => { k.pozycje[10].n = 'Z' + 'a'.repeat(52); }, 'pozycje[10].n', '2 to 52 characters'],
-    ['name in small letters', (k) => { k.pozycje[10].n = 'zagroda'; }, 'pozycje[10].n', 'capital'],
+    ['name in small letters', (k) => { k.pozycje[10].n = 'zagroda'; }, 'pozycje[10].n', 'capital first letter'],
     ['name holding markup', (k) => { k.pozycje[10].n = 'Z<b>x</b>'; }, 'pozycje[10].n', 'only letters'],
+    ['name whose first letter is small after a quote', (k) => { k.pozycje[10].n = '„zagroda”'; }, 'pozycje[10].n', 'capital first letter'],
     ['name with a trailing space', (k) => { k.pozycje[10].n = 'Zagroda '; }, 'pozycje[10].n', 'space'],
     ['name not a text', (k) => { k.pozycje[10].n = 12; }, 'pozycje[10].n', 'must be a text'],
     ['unknown category', (k) => { k.pozycje[10].t = 'zwierzeta'; }, 'pozycje[10].t', 'must be one of'],

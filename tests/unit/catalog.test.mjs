@@ -90,6 +90,8 @@ test('search text: Unicode white space trimmed, default lower case', () => {
   assert.equal(przygotujSzukanie('\u00a0 PSZEN \n\t'), 'pszen');
   assert.equal(przygotujSzukanie('\u3000ŻÓŁTY\u2003'), 'żółty');
   assert.equal(przygotujSzukanie('   \u00a0'), '');
+  assert.equal(przygotujSzukanie('\u0085\u2028pszen\u2029\u205f'), 'pszen', 'line breaks and NEL too');
+  assert.equal(przygotujSzukanie(' pszen\u00a0ica '), 'pszen\u00a0ica', 'inner white space stays');
   assert.equal(przygotujSzukanie('İ'), 'i\u0307', 'not a Turkish or other locale mapping');
 });
 
