@@ -1,6 +1,7 @@
 #include "shell/win32/runtime_locator.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cwchar>
 #include <optional>
@@ -108,6 +109,16 @@ std::wstring parentFolder(std::wstring path) {
   return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
+// Where the installer puts the runtime when the registry names no folder.
+std::wstring defaultLocation(const KNOWNFOLDERID& base) {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(base, 0, nullptr, &path)))
+    folder = std::wstring(path) + L"\\Microsoft\\EdgeWebView\\Application";
+  CoTaskMemFree(path);
+  return folder;
+}
+
 }  // namespace
 
 std::vector<RuntimeRegistration> readRuntimeRegistrations() {
@@ -133,6 +144,8 @@ std::vector<RuntimeRegistration> readRuntimeRegistrations() {
     std::wstring location = readString(p.root, p.view, clients, L"location").value_or(L"");
     if (location.empty())
       location = parentFolder(readString(p.root, p.view, state, L"EBWebView").value_or(L""));
+    if (location.empty())
+      location = defaultLocation(p.root == HKEY_CURRENT_USER ? FOLDERID_LocalAppData : FOLDERID_ProgramFilesX86);
     found.push_back({std::wstring(p.name) + L"\\Microsoft\\EdgeUpdate\\Clients\\" + kRuntimeClientId,
                      *version, location});
   }
