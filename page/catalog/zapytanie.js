@@ -43,7 +43,8 @@ function liczbaLubZero(v) {
 export function pozycjaEventowa(wpis, i) {
   const w = wpis ?? {};
   return {
-    n: typeof w.n === 'string' && w.n !== '' ? w.n : 'Roślina eventowa ' + (i + 1),
+    // A name of white space only would make a blank, unfindable row: it counts as no name.
+    n: typeof w.n === 'string' && przygotujSzukanie(w.n) !== '' ? w.n : 'Roślina eventowa ' + (i + 1),
     t: 'uprawy',
     f: 'glowna',
     pd: liczbaLubZero(w.pd),

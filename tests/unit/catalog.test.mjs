@@ -75,6 +75,8 @@ test('event plants: defaults, numbering by position, figures read as numbers', (
   assert.deepEqual(nazwy(polacz([{ n: '' }, { n: '' }], [])), ['Roślina eventowa 1', 'Roślina eventowa 2']);
   assert.deepEqual(nazwy(polacz([{ n: '' }], [])), ['Roślina eventowa 1']);
   assert.equal(pozycjaEventowa(null, 2).n, 'Roślina eventowa 3');
+  assert.equal(pozycjaEventowa({ n: ' \u00a0 ' }, 0).n, 'Roślina eventowa 1', 'white space only is no name');
+  assert.equal(pozycjaEventowa({ n: ' Dynia ' }, 0).n, ' Dynia ', 'a real name is kept as typed');
 });
 
 test('join: the user plants first, then the catalog records themselves', () => {
