@@ -347,16 +347,18 @@ export function wygeneruj(wyjscie, opcje = {}) {
   const ziarno = opcje.ziarno ?? 1;
   const katalog = zbudujKatalog(ziarno);
   const ikony = zbudujIkony(katalog, ziarno);
+  // The catalog file is written last: its presence tells a complete set.
+  rmSync(join(wyjscie, 'katalog.json'), { force: true });
   rmSync(join(wyjscie, 'ikony'), { recursive: true, force: true });
   mkdirSync(join(wyjscie, 'ikony'), { recursive: true });
-  const tekst = zapiszKatalog(katalog);
-  writeFileSync(join(wyjscie, 'katalog.json'), tekst);
   let bajty = 0, b64 = 0;
   for (const [id, png] of ikony) {
     writeFileSync(join(wyjscie, 'ikony', id + '.png'), png);
     bajty += png.length;
     b64 += Math.ceil(png.length / 3) * 4;
   }
+  const tekst = zapiszKatalog(katalog);
+  writeFileSync(join(wyjscie, 'katalog.json'), tekst);
   const rozne = new Set([...ikony.values()]).size;
   return { pozycje: katalog.pozycje.length, bajtyKatalogu: Buffer.byteLength(tekst), ikony: ikony.size, rozneObrazki: rozne, bajtyIkon: bajty, znakiBase64: b64 };
 }
