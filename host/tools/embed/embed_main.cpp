@@ -1,0 +1,192 @@
+// Build step: compresses the page folder into the table that is linked into
+// agrolik and agrolik-serve.
+//
+//   agrolik-embed --www build/www --out <dir>
+//
+// writes <dir>/embedded_files.S (the streams, pulled in with .incbin so the
+// compiler never parses megabytes of array literal), <dir>/embedded_table.cpp
+// (paths and lengths) and <dir>/streams/*.br. Quality 11 on a full-size page
+// takes tens of seconds, so a stream is compressed again only when the bytes of
+// its source changed, and outputs are rewritten only when their text changed,
+// which keeps the link step from rerunning needlessly.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/embed/page_folder.h"
+
+namespace fs = std::filesystem;
+using agrolik::PageFile;
+
+namespace {
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::string hex(std::uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+void writeIfChanged(const fs::path& file, const std::string& text) {
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    try {
+      if (agrolik::readFile(file) == text) return;
+    } catch (const std::exception&) {
+    }
+  }
+  const fs::path tmp = file.string() + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) throw std::runtime_error("cannot write " + tmp.string());
+  }
+  fs::rename(tmp, file);
+}
+
+// A C++ string literal holding exactly these bytes.
+std::string cppLiteral(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::string asmString(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string streamFileName(const std::string& path) {
+  std::string name;
+  for (char c : path.substr(1)) name += (c == '/' ? '-' : c);
+  return name + ".br";
+}
+
+struct Stream {
+  std::string path;
+  fs::path file;        // the .br on disk
+  std::size_t size;
+  std::uint64_t hash;   // of the compressed bytes: a changed stream changes the .S text
+};
+
+Stream compressCached(const PageFile& src, const fs::path& dir) {
+  const std::string bytes = agrolik::readFile(src.source);
+  const fs::path br = dir / streamFileName(src.path);
+  const fs::path keyFile = dir / (streamFileName(src.path) + ".key");
+  const std::string key = hex(fnv1a(bytes)) + " " + std::to_string(bytes.size()) + " q" +
+                          std::to_string(agrolik::kBrotliQuality) + " w" +
+                          std::to_string(agrolik::kBrotliWindowBits) + "\n";
+  std::error_code ec;
+  if (fs::exists(br, ec) && fs::exists(keyFile, ec) && agrolik::readFile(keyFile) == key) {
+    const std::string stream = agrolik::readFile(br);
+    return {src.path, br, stream.size(), fnv1a(stream)};
+  }
+  const std::string stream = agrolik::compressForEmbedding(bytes);
+  writeIfChanged(br, stream);
+  writeIfChanged(keyFile, key);
+  std::cerr << "agrolik-embed: " << src.path << ": " << bytes.size() << " -> " << stream.size()
+            << " bytes\n";
+  return {src.path, br, stream.size(), fnv1a(stream)};
+}
+
+std::string assemblySource(const std::vector<Stream>& streams) {
+  std::ostringstream s;
+  s << "/* Written by agrolik-embed from the page folder; do not edit. */\n"
+       "#if defined(_WIN32) && !defined(_WIN64)\n"
+       "#define SYM(x) _##x\n"
+       "#else\n"
+       "#define SYM(x) x\n"
+       "#endif\n"
+       "#if defined(_WIN32)\n"
+       "  .section .rdata,\"dr\"\n"
+       "#elif defined(__APPLE__)\n"
+       "  .const\n"
+       "#else\n"
+       "  .section .rodata\n"
+       "#endif\n";
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    s << "  .balign 16\n"
+      << "  .globl SYM(agrolik_embedded_" << i << ")\n"
+      << "SYM(agrolik_embedded_" << i << "):\n"
+      << "  .incbin " << asmString(fs::absolute(streams[i].file).string()) << "  /* "
+      << streams[i].path << ", " << streams[i].size << " bytes, fnv " << hex(streams[i].hash)
+      << " */\n";
+  }
+  s << "#if defined(__ELF__)\n"
+       "  .section .note.GNU-stack,\"\",%progbits\n"
+       "#endif\n";
+  return s.str();
+}
+
+std::string tableSource(const std::vector<Stream>& streams) {
+  std::ostringstream s;
+  s << "// Written by agrolik-embed from the page folder; do not edit.\n"
+       "#include <cstdint>\n\n"
+       "#include \"assets/compiled_in_files.h\"\n\n";
+  for (std::size_t i = 0; i < streams.size(); ++i)
+    s << "extern \"C\" const std::uint8_t agrolik_embedded_" << i << "[];\n";
+  s << "\nnamespace agrolik {\nnamespace {\n\nconstexpr EmbeddedFile kFiles[] = {\n";
+  for (std::size_t i = 0; i < streams.size(); ++i)
+    s << "    {" << cppLiteral(streams[i].path) << ", {agrolik_embedded_" << i << ", "
+      << streams[i].size << "u}},\n";
+  s << "};\n\nconstexpr EmbeddedFileTable kTable{kFiles};\n\n}  // namespace\n\n"
+       "const EmbeddedFileTable& compiledInFiles() { return kTable; }\n\n"
+       "}  // namespace agrolik\n";
+  return s.str();
+}
+
+[[noreturn]] void usage() {
+  std::cerr << "usage: agrolik-embed --www DIR --out DIR\n";
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path www, out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--www" && i + 1 < argc) www = argv[++i];
+    else if (a == "--out" && i + 1 < argc) out = argv[++i];
+    else usage();
+  }
+  if (www.empty() || out.empty()) usage();
+  try {
+    const fs::path dir = out / "streams";
+    fs::create_directories(dir);
+    std::vector<Stream> streams;
+    for (const PageFile& f : agrolik::listPageFolder(www)) streams.push_back(compressCached(f, dir));
+    writeIfChanged(out / "embedded_files.S", assemblySource(streams));
+    writeIfChanged(out / "embedded_table.cpp", tableSource(streams));
+  } catch (const std::exception& e) {
+    std::cerr << "agrolik-embed: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,89 @@
+#include "tools/embed/page_folder.h"
+
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace agrolik {
+
+std::vector<PageFile> listPageFolder(const fs::path& www) {
+  const fs::path page = www / "index.html";
+  if (!fs::is_regular_file(page))
+    throw std::runtime_error("the page folder has no index.html: " + page.string());
+
+  std::vector<PageFile> files;
+  std::error_code ec;
+  const fs::path sounds = www / "dzwieki";
+  if (fs::is_directory(sounds, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(sounds)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && name.size() > 4 && name.ends_with(".mp3"))
+        files.push_back({"/dzwieki/" + name, e.path()});
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const PageFile& a, const PageFile& b) { return a.path > b.path; });
+  files.push_back({"/index.html", page});
+  return files;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size < 0) throw std::runtime_error("cannot read " + file.string());
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  return bytes;
+}
+
+std::string compressForEmbedding(std::string_view bytes) {
+  // The streaming encoder keeps the window we ask for even for tiny inputs, so
+  // every stream declares the same 2^22-byte window.
+  BrotliEncoderState* enc = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
+  if (!enc) throw std::runtime_error("cannot create the Brotli encoder");
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_QUALITY, kBrotliQuality);
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_LGWIN, kBrotliWindowBits);
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_SIZE_HINT,
+                            static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 30)));
+
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 64, '\0');
+  std::size_t availIn = bytes.size();
+  const auto* nextIn = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t availOut = out.size();
+  auto* nextOut = reinterpret_cast<std::uint8_t*>(out.data());
+  bool ok = true;
+  while (ok && !BrotliEncoderIsFinished(enc)) {
+    ok = BrotliEncoderCompressStream(enc, BROTLI_OPERATION_FINISH, &availIn, &nextIn, &availOut,
+                                     &nextOut, nullptr) &&
+         (availOut > 0 || BrotliEncoderIsFinished(enc));
+  }
+  BrotliEncoderDestroyInstance(enc);
+  if (!ok) throw std::runtime_error("Brotli compression failed");
+  out.resize(out.size() - availOut);
+  return out;
+}
+
+void OwnedFileTable::add(std::string path, std::string stream) {
+  const std::string& p = paths_.emplace_back(std::move(path));
+  const std::string& s = streams_.emplace_back(std::move(stream));
+  entries_.push_back(EmbeddedFile{
+      p, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())});
+}
+
+OwnedFileTable packPageFolder(const fs::path& www) {
+  OwnedFileTable table;
+  for (const PageFile& f : listPageFolder(www))
+    table.add(f.path, compressForEmbedding(readFile(f.source)));
+  return table;
+}
+
+}  // namespace agrolik

@@ -1,0 +1,50 @@
+// Reading the page folder and compressing it the way it is compiled in. Used by
+// the build step (agrolik-embed) and by `agrolik-serve --www`, so a page built
+// from a test catalog is served exactly as the shipped one would be.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/embedded_file.h"
+
+namespace agrolik {
+
+inline constexpr int kBrotliQuality = 11;
+inline constexpr int kBrotliWindowBits = 22;
+
+struct PageFile {
+  std::string path;          // key in the table: "/index.html", "/dzwieki/kogut.mp3"
+  std::filesystem::path source;
+};
+
+// index.html and the sounds in dzwieki/ (which may be missing or empty), in
+// table order: the sounds in reverse name order (krowa before kogut), then the
+// page. Throws std::runtime_error when index.html is missing.
+std::vector<PageFile> listPageFolder(const std::filesystem::path& www);
+
+// Whole-file read; throws std::runtime_error naming the file on failure.
+std::string readFile(const std::filesystem::path& file);
+
+// One Brotli stream, quality 11, declaring a 2^22-byte window.
+std::string compressForEmbedding(std::string_view bytes);
+
+// A table built at run time; owns the paths and streams its entries point into.
+class OwnedFileTable {
+ public:
+  void add(std::string path, std::string stream);
+  EmbeddedFileTable table() const { return EmbeddedFileTable{entries_}; }
+
+ private:
+  std::deque<std::string> paths_;    // deque: growing it never moves earlier strings
+  std::deque<std::string> streams_;
+  std::vector<EmbeddedFile> entries_;
+};
+
+// Reads and compresses the page folder into a table, as the build step does.
+OwnedFileTable packPageFolder(const std::filesystem::path& www);
+
+}  // namespace agrolik
