@@ -34,14 +34,25 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def register(version, location):
-    wine("reg", "add", CLIENT_KEY, "/v", "pv", "/d", version, "/f")
-    wine("reg", "add", CLIENT_KEY, "/v", "location", "/d", windows_path(location), "/f")
+def import_reg(workdir, lines):
+    """Applies registry changes in one wine start (regedit /S)."""
+    path = os.path.join(workdir, "changes.reg")
+    with open(path, "w", encoding="utf-16") as f:
+        f.write("Windows Registry Editor Version 5.00\r\n\r\n" + "\r\n".join(lines) + "\r\n")
+    wine("regedit", "/S", windows_path(path))
 
 
-def set_dpi(dpi):
-    wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
-    subprocess.run(["wineserver", "--wait"], check=False)
+def reg_text(text):
+    return '"' + text.replace("\\", "\\\\") + '"'
+
+
+def register(workdir, version, location, dpi):
+    import_reg(workdir, [f"[{CLIENT_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
+                         f'"pv"={reg_text(version)}',
+                         f'"location"={reg_text(windows_path(location))}',
+                         "",
+                         f"[{DESKTOP_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
+                         f'"LogPixels"=dword:{dpi:08x}'])
 
 
 def run(exe, scenario, workdir):
@@ -132,12 +143,11 @@ def main():
             dst.write(src.read())
         location = os.path.join(workdir, "Application")
         try:
-            register(VERSION, location)
-            set_dpi(96)
+            register(workdir, VERSION, location, 96)
             check_running(exe, www, workdir, 96)
-            set_dpi(144)
+            register(workdir, VERSION, location, 144)
             check_running(exe, www, workdir, 144)
-            set_dpi(96)
+            register(workdir, VERSION, location, 96)
 
             for scenario, text in [
                     ("create-fails", "creating the WebView2 environment failed: 0x80070002"),
@@ -149,16 +159,15 @@ def main():
                       status != 0 and stderr.startswith(PREFIX + text) and value(lines, "visible") is None,
                       f"{status} {stderr!r}")
 
-            register("99.0.1150.30", location)
+            register(workdir, "99.0.1150.30", location, 96)
             status, stderr, _ = run(exe, "", workdir)
             check("a runtime older than 101.0.1210.39 is a start failure",
                   status != 0 and stderr.startswith(
                       PREFIX + "the Microsoft Edge WebView2 runtime is too old (99.0.1150.30, at least 101.0.1210.39"),
                   f"{status} {stderr!r}")
         finally:
-            wine("reg", "delete", CLIENT_KEY, "/f")
-            wine("reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
-            subprocess.run(["wineserver", "--wait"], check=False)
+            import_reg(workdir, [f"[-{CLIENT_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]", "",
+                                 f"[{DESKTOP_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]", '"LogPixels"=-'])
 
     passed = sum(results)
     print(f"{passed} passed, {len(results) - passed} failed")
