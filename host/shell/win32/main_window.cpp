@@ -342,9 +342,14 @@ class MainWindow {
         if (controller_) controller_->Close();
         controller_.reset();
         webview_.reset();
-        hwnd_ = nullptr;
         if (running_) PostQuitMessage(0);
         return 0;
+      case WM_NCDESTROY: {
+        HWND gone = hwnd_;
+        SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+        hwnd_ = nullptr;
+        return DefWindowProcW(gone, message, wParam, lParam);
+      }
       default:
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
