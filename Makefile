@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build run test test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan
+.PHONY: all setup build run test test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows
 
 all: build
 
@@ -55,3 +55,15 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# agrolik.exe, cross-compiled with mingw-w64 into $(BUILD_WIN); it packs the same
+# page as the Linux build, so that build runs first.
+BUILD_WIN ?= build-win
+windows: build
+	@tools/fetch-brotli-src $(BUILD_WIN)/deps/brotli
+	@cmake -S host/shell/win32 -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DAGROLIK_GENERATED=$(CURDIR)/$(BUILD)/host/generated -DAGROLIK_WWW=$(CURDIR)/$(BUILD)/www >/dev/null
+	@cmake --build $(BUILD_WIN) -j$(JOBS)
+
+test-windows: windows
+	@BUILD_WIN=$(BUILD_WIN) AGROLIK_WWW=$(BUILD)/www tests/windows/run
