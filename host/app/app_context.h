@@ -6,20 +6,22 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace agrolik {
+#include "assets/embedded_file.h"
 
-struct EmbeddedFileTable;
+namespace agrolik {
 
 struct WindowSettings {
   std::string_view label;
   std::string_view title;
   int width;       // client area, logical pixels
   int height;
-  int minWidth;
+  int minWidth;    // no maximum: the window may grow and be maximised
   int minHeight;
   bool centred;
   bool resizable;
 };
+
+using WindowIcon = std::array<std::uint8_t, 16 * 16 * 4>;  // RGBA, 8 bits a channel, rows top to bottom
 
 struct AppContext {
   std::string_view productName;
@@ -28,13 +30,22 @@ struct AppContext {
   WindowSettings window;
   std::string_view entryDocument;
   const EmbeddedFileTable* files;
-  const std::array<std::uint8_t, 16 * 16 * 4>* windowIcon;  // RGBA, rows top to bottom
-  std::string_view shortDescription;
+  const WindowIcon* windowIcon;
+  std::string_view shortDescription;  // installer metadata; not used at run time
 };
 
 // Failure to set up the host, the window or the webview.
 struct StartError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The 16-pixel size of the application icon, made from assets/ikona at build time.
+extern const WindowIcon kWindowIcon;
+
+// The one context of this executable: the values below and the compiled-in page.
+AppContext makeAppContext();
+
+// What a failed start prints on stderr: "błąd uruchomienia Agrolika: " + description.
+inline constexpr std::string_view kStartFailurePrefix = "b\xC5\x82\xC4\x85" "d uruchomienia Agrolika: ";
 
 }  // namespace agrolik

@@ -1,11 +1,13 @@
 // Build step: compresses the page folder into the table that is linked into
 // agrolik and agrolik-serve.
 //
-//   agrolik-embed --www build/www --out <dir>
+//   agrolik-embed --www build/www --out <dir> [--window-icon icon16.rgba]
 //
 // writes <dir>/embedded_files.S (the streams, pulled in with .incbin so the
 // compiler never parses megabytes of array literal), <dir>/embedded_table.cpp
-// (paths and lengths) and <dir>/streams/*.br. Quality 11 on a full-size page
+// (paths and lengths, and the 16-pixel window icon: 1,024 bytes of RGBA, so every
+// platform's build that compiles the table gets the icon with it) and
+// <dir>/streams/*.br. Quality 11 on a full-size page
 // takes tens of seconds, so a stream is compressed again only when the bytes of
 // its source changed, and outputs are rewritten only when their text changed,
 // which keeps the link step from rerunning needlessly.
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -144,11 +147,13 @@ std::string assemblySource(const std::vector<Stream>& streams) {
   return s.str();
 }
 
-std::string tableSource(const std::vector<Stream>& streams) {
+std::string tableSource(const std::vector<Stream>& streams, const std::string* icon) {
   std::ostringstream s;
   s << "// Written by agrolik-embed from the page folder; do not edit.\n"
        "#include <cstdint>\n\n"
-       "#include \"assets/compiled_in_files.h\"\n\n";
+       "#include \"assets/compiled_in_files.h\"\n";
+  if (icon) s << "#include \"app/app_context.h\"\n";
+  s << "\n";
   for (std::size_t i = 0; i < streams.size(); ++i)
     s << "extern \"C\" const std::uint8_t agrolik_embedded_" << i << "[];\n";
   s << "\nnamespace agrolik {\nnamespace {\n\nconstexpr EmbeddedFile kFiles[] = {\n";
@@ -156,34 +161,53 @@ std::string tableSource(const std::vector<Stream>& streams) {
     s << "    {" << cppLiteral(streams[i].path) << ", {agrolik_embedded_" << i << ", "
       << streams[i].size << "u}},\n";
   s << "};\n\nconstexpr EmbeddedFileTable kTable{kFiles};\n\n}  // namespace\n\n"
-       "const EmbeddedFileTable& compiledInFiles() { return kTable; }\n\n"
-       "}  // namespace agrolik\n";
+       "const EmbeddedFileTable& compiledInFiles() { return kTable; }\n";
+  if (icon) {
+    s << "\nconst WindowIcon kWindowIcon = {";
+    for (std::size_t i = 0; i < icon->size(); ++i)
+      s << (i % 16 ? " " : "\n    ") << static_cast<unsigned>(static_cast<unsigned char>((*icon)[i])) << ",";
+    s << "\n};\n";
+  }
+  s << "\n}  // namespace agrolik\n";
   return s.str();
 }
 
 [[noreturn]] void usage() {
-  std::cerr << "usage: agrolik-embed --www DIR --out DIR\n";
+  std::cerr << "usage: agrolik-embed --www DIR --out DIR [--window-icon FILE.rgba]\n";
   std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path www, out;
+  fs::path www, out, iconFile;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--www" && i + 1 < argc) www = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
+    else if (a == "--window-icon" && i + 1 < argc) iconFile = argv[++i];
     else usage();
   }
   if (www.empty() || out.empty()) usage();
   try {
     const fs::path dir = out / "streams";
     fs::create_directories(dir);
+    // The sounds compress beside the page rather than after it.
+    const std::vector<PageFile> files = agrolik::listPageFolder(www);
+    std::vector<std::future<Stream>> pending;
+    for (const PageFile& f : files)
+      pending.push_back(std::async(std::launch::async, [&f, &dir] { return compressCached(f, dir); }));
     std::vector<Stream> streams;
-    for (const PageFile& f : agrolik::listPageFolder(www)) streams.push_back(compressCached(f, dir));
+    for (auto& p : pending) streams.push_back(p.get());
     writeIfChanged(out / "embedded_files.S", assemblySource(streams));
-    writeIfChanged(out / "embedded_table.cpp", tableSource(streams));
+    std::string icon;
+    if (!iconFile.empty()) {
+      icon = agrolik::readFile(iconFile);
+      if (icon.size() != 16 * 16 * 4)
+        throw std::runtime_error(iconFile.string() + ": expected 1024 bytes of 16 x 16 RGBA, got " +
+                                 std::to_string(icon.size()));
+    }
+    writeIfChanged(out / "embedded_table.cpp", tableSource(streams, iconFile.empty() ? nullptr : &icon));
   } catch (const std::exception& e) {
     std::cerr << "agrolik-embed: " << e.what() << "\n";
     return 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -45,12 +46,12 @@ std::string readFile(const fs::path& file) {
   return bytes;
 }
 
-std::string compressForEmbedding(std::string_view bytes) {
+std::string compressForEmbedding(std::string_view bytes, int quality) {
   // The streaming encoder keeps the window we ask for even for tiny inputs, so
   // every stream declares the same 2^22-byte window.
   BrotliEncoderState* enc = BrotliEncoderCreateInstance(nullptr, nullptr, nullptr);
   if (!enc) throw std::runtime_error("cannot create the Brotli encoder");
-  BrotliEncoderSetParameter(enc, BROTLI_PARAM_QUALITY, kBrotliQuality);
+  BrotliEncoderSetParameter(enc, BROTLI_PARAM_QUALITY, static_cast<std::uint32_t>(quality));
   BrotliEncoderSetParameter(enc, BROTLI_PARAM_LGWIN, kBrotliWindowBits);
   BrotliEncoderSetParameter(enc, BROTLI_PARAM_SIZE_HINT,
                             static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 30)));
@@ -79,10 +80,17 @@ void OwnedFileTable::add(std::string path, std::string stream) {
       p, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())});
 }
 
-OwnedFileTable packPageFolder(const fs::path& www) {
+OwnedFileTable packPageFolder(const fs::path& www, int quality) {
+  // One file per task: the page and the sounds compress side by side, which
+  // halves the wait on a two-core machine (quality 11 dominates start-up).
+  const std::vector<PageFile> files = listPageFolder(www);
+  std::vector<std::future<std::string>> streams;
+  for (const PageFile& f : files)
+    streams.push_back(std::async(std::launch::async, [&f, quality] {
+      return compressForEmbedding(readFile(f.source), quality);
+    }));
   OwnedFileTable table;
-  for (const PageFile& f : listPageFolder(www))
-    table.add(f.path, compressForEmbedding(readFile(f.source)));
+  for (std::size_t i = 0; i < files.size(); ++i) table.add(files[i].path, streams[i].get());
   return table;
 }
 

@@ -29,8 +29,9 @@ std::vector<PageFile> listPageFolder(const std::filesystem::path& www);
 // Whole-file read; throws std::runtime_error naming the file on failure.
 std::string readFile(const std::filesystem::path& file);
 
-// One Brotli stream, quality 11, declaring a 2^22-byte window.
-std::string compressForEmbedding(std::string_view bytes);
+// One Brotli stream declaring a 2^22-byte window. Any quality decodes to the
+// same bytes; the build always uses 11, the smallest.
+std::string compressForEmbedding(std::string_view bytes, int quality = kBrotliQuality);
 
 // A table built at run time; owns the paths and streams its entries point into.
 class OwnedFileTable {
@@ -45,6 +46,6 @@ class OwnedFileTable {
 };
 
 // Reads and compresses the page folder into a table, as the build step does.
-OwnedFileTable packPageFolder(const std::filesystem::path& www);
+OwnedFileTable packPageFolder(const std::filesystem::path& www, int quality = kBrotliQuality);
 
 }  // namespace agrolik
