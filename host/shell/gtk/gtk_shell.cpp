@@ -170,9 +170,11 @@ void titleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
   const bool alarm = title && std::string_view(title).starts_with(kAlarmMark);
   const std::string plain(shell->app->window.title);
   gtk_window_set_title(shell->window, alarm ? title : plain.c_str());
-  // The page blinks its title; the request for attention stays until the user
-  // comes to the window rather than blinking along with it.
-  if (alarm && !gtk_window_is_active(shell->window)) gtk_window_set_urgency_hint(shell->window, TRUE);
+  // The page blinks its title. While the user is away the request for attention
+  // stays until they come back to the window, rather than blinking along; while
+  // they are at the window it simply follows the title.
+  if (alarm) gtk_window_set_urgency_hint(shell->window, TRUE);
+  else if (gtk_window_is_active(shell->window)) gtk_window_set_urgency_hint(shell->window, FALSE);
 }
 
 gboolean focusIn(GtkWidget* window, GdkEvent*, gpointer) {
