@@ -4,7 +4,8 @@
 
 import { ustawDane } from './catalog/dane.js';
 import { ustawIkony } from './catalog/ikony.js';
-import { tekstBlokow, wpisyIkon } from './bloki.js';
+import { tekstBlokow, teksty, wpisyIkonZBlokow } from './bloki.js';
+import { stan } from './stan.js';
 import {
   rysujListe, odswiezFiltrOdmian, wypelnijZakladki, kliknijGrupe, kliknijOdmiane, kliknijTeren,
   kliknijPozycje, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy,
@@ -80,9 +81,21 @@ function podepnij() {
   podepnijUstawienia();
 }
 
+/**
+ * The pictures stand after the script in the page, so the list is first drawn without
+ * them; once the parser has read them they go into the table and the views that show
+ * pictures are drawn again.
+ */
+function wczytajObrazki() {
+  ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
+  rysujListe();
+  if (stan.wybrana) rysujKarte();
+}
+
 function start() {
   ustawDane(JSON.parse(tekstBlokow('dane')));
-  ustawIkony(wpisyIkon(tekstBlokow('ikony')));
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wczytajObrazki, { once: true });
+  else ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
   zapamietajTytul();
   podepnij();
   wczytaj();

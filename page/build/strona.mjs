@@ -53,7 +53,10 @@ export function zlozStrone(o) {
   };
   wstaw('/*@STYL@*/', o.styl.trim());
   wstaw('/*@FONTY@*/', o.fonty);
-  wstaw('<!--@DANE@-->', dane + '\n' + ikony);
+  wstaw('<!--@DANE@-->', dane);
   wstaw('/*@SKRYPT@*/', o.skrypt.trim());
+  // The pictures come after the script: the first list is drawn while the parser is
+  // still reading them, and they are put in at DOMContentLoaded.
+  wstaw('<!--@IKONY@-->', ikony);
   return wynik;
 }

@@ -183,9 +183,32 @@ function oddajFokus(wiersz, klucz) {
   return true;
 }
 
+/**
+ * Scroll offset and height of the list as last seen, kept from its scroll and resize
+ * events, so that a drawing never has to force a layout to learn them.
+ * @type {WeakMap<HTMLElement, {gora: number, widok: number}>}
+ */
+const wymiary = new WeakMap();
+
+/** @param {HTMLElement} lista */
+function wymiaryListy(lista) {
+  let w = wymiary.get(lista);
+  if (!w) {
+    w = { gora: lista.scrollTop, widok: lista.clientHeight };
+    const ww = w;
+    wymiary.set(lista, ww);
+    lista.addEventListener('scroll', () => { ww.gora = lista.scrollTop; }, { passive: true });
+    if (typeof ResizeObserver === 'function') {
+      new ResizeObserver((z) => { ww.widok = z[z.length - 1].contentRect.height; }).observe(lista);
+    }
+  }
+  return w;
+}
+
 /** Rebuilds the list region from `widoczne()`. */
 export function rysujListe() {
   const lista = $('lista');
+  const wym = wymiaryListy(lista);
   pokolenie++;
   zaleglosci = null;
   if (!naglowekZmierzony) {
@@ -204,7 +227,8 @@ export function rysujListe() {
   const grupowanie = stan.sort === 'lvl';
   const wpisy = wpisyListy(w, { grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu });
   const wysokosci = wpisy.map(wysokosc);
-  const { a, b } = oknoListy(wysokosci, POCZATEK, lista.scrollTop, lista.clientHeight || 900, ZAPAS);
+  // Until the first layout the height is unknown; a tall guess only builds more at once.
+  const { a, b } = oknoListy(wysokosci, POCZATEK, wym.gora, wym.widok || 1200, ZAPAS);
 
   const frag = document.createDocumentFragment();
   frag.append(el('div', 'licznik', tekstLicznika(w.length, grupowanie)));

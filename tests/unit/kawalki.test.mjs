@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { jsonAscii, pokroj, tekstIkon, bloki } from '../../page/build/kawalki.mjs';
 import { zlozStrone } from '../../page/build/strona.mjs';
-import { wpisyIkon } from '../../page/bloki.js';
+import { wpisyIkon, wpisyIkonZBlokow } from '../../page/bloki.js';
 
 test('catalog JSON made ASCII parses back to the same value', () => {
   const dane = { pozycje: [{ n: 'Żółty groszek – „test” </script><!-- & \u{1F34C}', t: 'uprawy' }] };
@@ -27,8 +27,9 @@ test('cutting keeps every piece within the limit and joins back to the text', ()
 test('picture table survives the trip through text blocks', () => {
   const pary = [['wheat', 'iVBORw0KGgo='], ['chicken', 'AAAA'], ['a_B9', '']];
   const tekst = tekstIkon(pary);
-  const z = pokroj(tekst, 5, '\n').join('');
-  assert.deepEqual([...wpisyIkon(z)], pary);
+  assert.deepEqual([...wpisyIkon(pokroj(tekst, 5, '\n').join(''))], pary);
+  // block by block, lines longer than a block being cut in the middle
+  for (const r of [1, 5, 13, 1000]) assert.deepEqual([...wpisyIkonZBlokow(pokroj(tekst, r, '\n'))], pary, `blocks of ${r}`);
   assert.throws(() => tekstIkon([['zły id', 'AAAA']]), /identyfikator/);
   assert.throws(() => tekstIkon([['ok', 'AA<A']]), /Base64/);
 });
@@ -37,7 +38,7 @@ test('assembled page: every script element ASCII-only and small, data as non-exe
   const katalog = { meta: { klient: 1, katalog: 'x', zrodlo: 'y' }, pozycje: Array.from({ length: 3000 }, (_, i) => ({ n: `Żółw <b>${i}</b>`, t: 'uprawy', f: 'glowna' })) };
   const ikony = new Map(Array.from({ length: 40 }, (_, i) => [`ik${i}`, 'data:image/png;base64,' + 'QUJD'.repeat(2000)]));
   const html = zlozStrone({
-    szablon: '<head><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script>',
+    szablon: '<head><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script><!--@IKONY@-->',
     styl: 'a{}', fonty: '', katalog, ikony, skrypt: 'var x="\\u017c";',
   });
   const skrypty = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
@@ -50,6 +51,8 @@ test('assembled page: every script element ASCII-only and small, data as non-exe
   assert.deepEqual(JSON.parse(dane), katalog);
   const ik = skrypty.filter(([, a]) => a.includes('data-blok="ikony"')).map(([, , t]) => t).join('');
   assert.equal([...wpisyIkon(ik)].length, 40);
+  assert.ok(html.indexOf('data-blok="dane"') < html.indexOf('<script>var') && html.indexOf('<script>var') < html.indexOf('data-blok="ikony"'),
+    'catalog before the code, pictures after it');
   assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, skrypt: 'x="ż"' }), /ASCII/);
   assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, skrypt: 'x="</script>"' }), /script/);
 });
