@@ -162,6 +162,10 @@ test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue i
   assert.equal(o.odtworzenia.length, 1);
   assert.match(o.odtworzenia[0].src, /^blob:/);
   assert.equal(await page.evaluate(() => /** @type {any} */ (window).__gracze[0].volume), 0.8);
+  // and the browser really decodes it: the rooster lasts about ten seconds
+  await poczekaj(page, () => /** @type {any} */ (window).__gracze[0].readyState >= 1);
+  const dlugosc = await page.evaluate(() => /** @type {any} */ (window).__gracze[0].duration);
+  assert.ok(dlugosc > 9.9 && dlugosc < 10.2, `duration ${dlugosc}`);
   await page.clock.runFor(10_000);
   o = await okno(page);
   assert.equal(o.powiadomienia.length, 1, 'fired once only');
@@ -320,6 +324,24 @@ test('with permission already decided, setting an alarm asks nothing; the ready 
     assert.deepEqual((await wiersze(page)).map((x) => x.odlicz), ['00:09:58']);
     await page.context().close();
   }
+});
+
+test('the mill feed without time data: an alarm due a second later; its card left alone by the ticker', async () => {
+  const page = await env.strona({ przedStartem: przygotowanie() });
+  await page.clock.runFor(1);
+  await wybierz(page, 'Karma dla Misiaczka – wariant testowy', 'mlyn');
+  const karta = await page.locator('#karta').innerHTML();
+  await page.locator('#ustawAlarm').click();
+  assert.deepEqual((await wiersze(page)).map((x) => [x.nazwa, x.odlicz]), [['Karma dla Misiaczka – wariant testowy', '00:00:01']]);
+  await page.clock.runFor(999); // the tick at T0 + 1000: a millisecond to go
+  assert.deepEqual((await wiersze(page)).map((x) => [x.klasa, x.odlicz]), [['alarm', '00:00:00']]);
+  assert.deepEqual((await okno(page)).powiadomienia, []);
+  await page.clock.runFor(1000);
+  assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'Karma dla Misiaczka – wariant testowy — gotowe do zbioru!']]);
+  await page.clock.runFor(3000);
+  assert.equal(await page.locator('#karta').innerHTML(), karta);
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
 });
 
 test('the calendar file: name from the item, escaped text that a parser reads back, UTC times', async () => {
