@@ -19,7 +19,7 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@$(MAKE) --no-print-directory test-unit test-e2e test-host test-hardening
+	@$(MAKE) --no-print-directory test-unit test-e2e test-host test-hardening test-windows
 
 test-unit:
 	@node --test tests/unit/
