@@ -1,7 +1,10 @@
 // Settings in the real browser: the stored record, the dialog and the header's profile controls.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
 import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 // A tiny made-up catalog whose rows open at different levels, so the list's count
 // shows which levels the page is using.
@@ -405,6 +408,12 @@ test('the dialog is a named modal dialog that keeps keyboard focus inside', asyn
     .map((e) => e.outerHTML));
   assert.deepEqual(bezNazwy, []);
   assert.equal(await page.getAttribute('[data-usun-prof="1"]', 'aria-label'), 'Usuń profil 2');
+  await page.addScriptTag({ path: AXE });
+  const naruszenia = await page.evaluate(async () => {
+    const w = await window.axe.run('#modalTlo', { resultTypes: ['violations'] });
+    return w.violations.flatMap((v) => v.nodes.map((n) => [v.id, n.target.join(' ')]));
+  });
+  assert.deepEqual(naruszenia, [], 'accessibility of the dialog');
   // Tab goes round without leaving the box.
   const wSrodku = () => page.evaluate(() => !!document.activeElement?.closest('.modal'));
   await page.focus('#modalX');
