@@ -316,6 +316,10 @@ export function zmienModyfikator(el) {
 let wcisniety = false;
 let odlozone = false;
 let pilnowane = false;
+// The count field also commits on keys that leave the focus in it (arrows stepping the
+// value, Enter); the rebuilt card must then give the focus back to the new field, or
+// the next arrow press would go nowhere. Tab commits too, but moves on.
+let klawiszWPolu = false;
 
 function pilnujWcisniecia() {
   if (pilnowane) return;
@@ -324,10 +328,15 @@ function pilnujWcisniecia() {
     wcisniety = false;
     if (odlozone) setTimeout(rysujOdlozone, 0);
   };
-  document.addEventListener('pointerdown', () => { wcisniety = true; }, true);
+  document.addEventListener('pointerdown', () => { wcisniety = true; klawiszWPolu = false; }, true);
   document.addEventListener('pointerup', koniec, true);
   document.addEventListener('pointercancel', koniec, true);
-  document.addEventListener('keydown', () => { wcisniety = false; }, true);
+  document.addEventListener('keydown', (e) => {
+    wcisniety = false;
+    const cel = /** @type {Element|null} */ (e.target);
+    klawiszWPolu = cel !== null && cel.id === 'ilePol' && e.key !== 'Tab';
+  }, true);
+  document.addEventListener('keyup', () => { klawiszWPolu = false; }, true);
   window.addEventListener('blur', koniec);
 }
 
@@ -347,7 +356,9 @@ export function zmienIlePol(el) {
     odlozone = true;
     return;
   }
+  const zostan = klawiszWPolu && document.activeElement === el;
   rysujKarte();
+  if (zostan) document.getElementById('ilePol')?.focus();
 }
 
 /** "Wyczyść modyfikatory": only the modifiers; variant, field size and count stay. */

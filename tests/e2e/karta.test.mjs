@@ -423,5 +423,16 @@ test('the count field: empty, zero and negative become 1, a fraction is kept', a
     const k = await odczytajKarte(page);
     assert.deepEqual([k.ilePol, k.kafle[2][1]], [pola, plon], JSON.stringify(wpis));
   }
+
+  // Stepping by keyboard: each arrow press redraws and the field keeps the focus; Tab moves on.
+  await page.locator('#ilePol').fill('1');
+  await page.locator('#ilePol').press('Enter');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  const k = await odczytajKarte(page);
+  assert.deepEqual([k.ilePol, k.kafle[2][1]], ['3', '3 szt.']);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'ilePol');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'ustawAlarm');
   await page.context().close();
 });
