@@ -131,6 +131,8 @@ def check_running(exe, www, workdir, dpi):
     perms = [l.rsplit(" ", 1)[1] for l in lines if l.startswith("permission ")]
     check("notifications allowed for our origin only, other permissions left alone",
           perms == ["state=1", "state=2", "state=-1"], str(perms))
+    check("a scale change moves the window to the rectangle Windows suggests",
+          value(lines, "dpi-changed") == "100 80 2036 1409", value(lines, "dpi-changed"))
     check("the webview is closed with the window", "closed" in lines)
 
 

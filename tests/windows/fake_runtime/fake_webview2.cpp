@@ -507,6 +507,14 @@ void FakeWebView::playEvents() {
     args->Release();
   }
 
+  // Windows moving the window to a monitor of another scale suggests a rectangle.
+  RECT suggested{100, 80, 100 + 1936, 80 + 1329};
+  SendMessageW(parent, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT moved;
+  GetWindowRect(parent, &moved);
+  log("dpi-changed " + std::to_string(moved.left) + " " + std::to_string(moved.top) + " " +
+      std::to_string(moved.right) + " " + std::to_string(moved.bottom));
+
   log("closing");
   PostMessageW(parent, WM_CLOSE, 0, 0);
 }
