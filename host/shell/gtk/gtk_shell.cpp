@@ -54,9 +54,8 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const Shell* shell = static_cast<const Shell*>(data);
   try {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    auto* body = new std::string();
     Response r = answer(*shell->app->files, uri ? uri : "", kOrigin);
-    *body = std::move(r.body);
+    auto* body = new std::string(std::move(r.body));
     // The stream takes the body as it is: no copy of the 18 MB page.
     GBytes* bytes = g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);

@@ -1,7 +1,7 @@
 // Build step: compresses the page folder into the table that is linked into
 // agrolik and agrolik-serve.
 //
-//   agrolik-embed --www build/www --out <dir> [--window-icon icon16.rgba]
+//   agrolik-embed --www build/www --out <dir> [--window-icon icon16.rgba] [--quality Q]
 //
 // writes <dir>/embedded_files.S (the streams, pulled in with .incbin so the
 // compiler never parses megabytes of array literal), <dir>/embedded_table.cpp
@@ -13,6 +13,7 @@
 // which keeps the link step from rerunning needlessly.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -98,19 +99,19 @@ struct Stream {
   std::uint64_t hash;   // of the compressed bytes: a changed stream changes the .S text
 };
 
-Stream compressCached(const PageFile& src, const fs::path& dir) {
+Stream compressCached(const PageFile& src, const fs::path& dir, int quality) {
   const std::string bytes = agrolik::readFile(src.source);
   const fs::path br = dir / streamFileName(src.path);
   const fs::path keyFile = dir / (streamFileName(src.path) + ".key");
   const std::string key = hex(fnv1a(bytes)) + " " + std::to_string(bytes.size()) + " q" +
-                          std::to_string(agrolik::kBrotliQuality) + " w" +
+                          std::to_string(quality) + " w" +
                           std::to_string(agrolik::kBrotliWindowBits) + "\n";
   std::error_code ec;
   if (fs::exists(br, ec) && fs::exists(keyFile, ec) && agrolik::readFile(keyFile) == key) {
     const std::string stream = agrolik::readFile(br);
     return {src.path, br, stream.size(), fnv1a(stream)};
   }
-  const std::string stream = agrolik::compressForEmbedding(bytes);
+  const std::string stream = agrolik::compressForEmbedding(bytes, quality);
   writeIfChanged(br, stream);
   writeIfChanged(keyFile, key);
   std::cerr << "agrolik-embed: " << src.path << ": " << bytes.size() << " -> " << stream.size()
@@ -173,7 +174,7 @@ std::string tableSource(const std::vector<Stream>& streams, const std::string* i
 }
 
 [[noreturn]] void usage() {
-  std::cerr << "usage: agrolik-embed --www DIR --out DIR [--window-icon FILE.rgba]\n";
+  std::cerr << "usage: agrolik-embed --www DIR --out DIR [--window-icon FILE.rgba] [--quality 0-11]\n";
   std::exit(2);
 }
 
@@ -181,11 +182,18 @@ std::string tableSource(const std::vector<Stream>& streams, const std::string* i
 
 int main(int argc, char** argv) {
   fs::path www, out, iconFile;
+  int quality = agrolik::kBrotliQuality;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--www" && i + 1 < argc) www = argv[++i];
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--window-icon" && i + 1 < argc) iconFile = argv[++i];
+    else if (a == "--quality" && i + 1 < argc) {
+      char* end = nullptr;
+      const long q = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || q < 0 || q > 11) usage();
+      quality = static_cast<int>(q);
+    }
     else usage();
   }
   if (www.empty() || out.empty()) usage();
@@ -196,7 +204,7 @@ int main(int argc, char** argv) {
     const std::vector<PageFile> files = agrolik::listPageFolder(www);
     std::vector<std::future<Stream>> pending;
     for (const PageFile& f : files)
-      pending.push_back(std::async(std::launch::async, [&f, &dir] { return compressCached(f, dir); }));
+      pending.push_back(std::async(std::launch::async, [&f, &dir, quality] { return compressCached(f, dir, quality); }));
     std::vector<Stream> streams;
     for (auto& p : pending) streams.push_back(p.get());
     writeIfChanged(out / "embedded_files.S", assemblySource(streams));
