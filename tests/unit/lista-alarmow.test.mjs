@@ -63,6 +63,9 @@ Object.assign(globalThis, {
   // the blink's timer is not what is tested here
   setInterval: () => 1,
   clearInterval: () => {},
+  // the catalog list schedules its slices on a message port, which would keep Node
+  // running after the test; without one it takes its timer fallback
+  MessageChannel: undefined,
 });
 
 const { stan, zegar } = await import('../../page/stan.js');
@@ -101,3 +104,5 @@ test('sixty alarms under a clock that jumps forward by hours and back by minutes
   assert.ok(kontener.dzieci.every((w) => w.className === 'alarm gotowy' && w.dzieci[1].textContent === 'ZBIERAJ'));
   zegar.teraz = () => Date.now();
 });
+test.after?.(() => {});
+setTimeout(() => { console.error(process._getActiveHandles().map(h => h.constructor.name), process._getActiveRequests().length); }, 3000).unref();
