@@ -371,3 +371,24 @@ test('the calendar file: name from the item, escaped text that a parser reads ba
   assert.deepEqual(env.bledy, []);
   await page.context().close();
 });
+
+test('"Odsłuchaj": the same sound restarts; another sound starts while the first plays on', async () => {
+  const page = await env.strona({ przedStartem: przygotowanie() });
+  await page.clock.runFor(1);
+  await page.locator('#zarzadzajProfilami').click();
+  await page.locator('#testDzwieku').click();
+  await poczekaj(page, () => /** @type {any} */ (window).__odtworzenia.length === 1);
+  await page.locator('#testDzwieku').click();
+  await poczekaj(page, () => /** @type {any} */ (window).__odtworzenia.length === 2);
+  await page.locator('#wyborDzwieku').selectOption('dzwieki/krowa.mp3');
+  await page.locator('#testDzwieku').click();
+  await poczekaj(page, () => /** @type {any} */ (window).__odtworzenia.length === 3);
+  const o = await okno(page);
+  assert.deepEqual(o.odtworzenia.map((/** @type {any} */ x) => [x.gracz, x.od]), [[0, 0], [0, 0], [1, 0]]);
+  assert.equal(o.pobrane, 2);
+  // the rooster was not stopped by the cow
+  assert.equal(await page.evaluate(() => /** @type {any} */ (window).__gracze[0].paused), false);
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
+});
+
