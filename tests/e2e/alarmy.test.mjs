@@ -131,7 +131,9 @@ const przepusc = (/** @type {import('playwright-core').Page} */ page) => page.ev
   k.port2.postMessage(0);
 }));
 
+/** Picks an item through the search box, so its row is drawn wherever it stands in the list. */
 async function wybierz(page, n, t) {
+  await page.locator('#szukajka').fill(n);
   await page.locator(`#lista .poz[data-n="${encodeURIComponent(n)}"][data-t="${t}"]`).first().click();
 }
 
@@ -260,7 +262,7 @@ test('a stored sound path the host does not have is silent', async () => {
 test('setting alarms names them with the variant or field size, asks for permission, saves; deleting saves too', async () => {
   const page = await env.strona({ przedStartem: przygotowanie({ zgoda: 'default' }) });
   assert.deepEqual((await wiersze(page)).map((w) => w.tekst), [PUSTO]);
-  await page.clock.runFor(1500); // (the list finishes drawing on zero-delay timers)
+  await page.clock.runFor(1500);
 
   await wybierz(page, 'Cypryśnik bagienny', 'drzewa');
   await page.locator('[data-wariant="1"]').click();
@@ -313,7 +315,7 @@ test('setting alarms names them with the variant or field size, asks for permiss
 test('with permission already decided, setting an alarm asks nothing; the ready tile follows the clock', async () => {
   for (const zgoda of ['granted', 'denied']) {
     const page = await env.strona({ przedStartem: przygotowanie({ zgoda }) });
-    await page.clock.runFor(1); // the list finishes drawing on zero-delay timers
+    await page.clock.runFor(1);
     await wybierz(page, 'Pszenica', 'uprawy');
     const termin = page.locator('#karta .kafelki > .kafel:last-child .wart');
     const przed = await termin.textContent();
