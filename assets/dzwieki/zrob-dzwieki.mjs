@@ -18,7 +18,8 @@ import { join } from 'node:path';
 const SR = 44100;
 
 const LAME_ARGS = ['--cbr', '-b', '128', '-m', 'j', '-q', '2', '--resample', '44.1', '--noreplaygain'];
-const TSSE = 'LAME 3.100 --cbr -b 128 -m j -q 2';
+// what the files were encoded with, in the tag's one frame
+const TSSE = 'LAME 3.100 CBR 128 kbit/s';
 const TU = import.meta.dirname;
 
 // ---- small helpers -----------------------------------------------------------------

@@ -66,7 +66,7 @@ for (const [plik, sekundy] of PLIKI) {
     assert.notEqual(b.subarray(-128, -125).toString('latin1'), 'TAG', 'an ID3v1 trailer');
     const tag = czytajTag(b);
     assert.deepEqual(tag.ramki.map((r) => r.id), ['TSSE']);
-    assert.match(tag.ramki[0].tekst, /LAME.*-b 128/);
+    assert.match(tag.ramki[0].tekst, /^LAME .*128/);
     const ramki = czytajRamki(b, tag.koniec);
     for (const [i, r] of ramki.entries()) {
       assert.deepEqual(r, { wersja: 3, warstwa: 1, kbps: 128, hz: 44100, tryb: 1 }, `frame ${i}`);
