@@ -3,9 +3,10 @@
 // Uses the SYNTHETIC full-size catalog and pictures (bench/katalog-syntetyczny.mjs).
 //
 //   node bench/strona.bench.mjs [--www DIR] [--powtorzenia N]
-import { join } from 'node:path';
-import { statSync } from 'node:fs';
-import { uruchomSerwer, uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
+import { join, normalize } from 'node:path';
+import { statSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
 import { przygotujStrone } from './strona-pelna.mjs';
 
 const arg = process.argv.slice(2);
@@ -43,17 +44,45 @@ function czujnikStartu() {
 // it, which runs once that frame's style, layout and paint are done.
 function czujnikKlawiszy() {
   window.__proby = [];
-  document.getElementById('szukajka').addEventListener('input', (e) => {
+  window.__fazy = [];
+  let poczatek = 0;
+  document.addEventListener('input', () => { poczatek = performance.now(); }, true);
+  // Bubbling to the document comes after the field's own handler: the drawing is done.
+  document.addEventListener('input', (e) => {
     const t0 = e.timeStamp;
+    const koniec = performance.now();
     requestAnimationFrame(() => {
+      const klatka = performance.now();
       const k = new MessageChannel();
-      k.port1.onmessage = () => window.__proby.push(performance.now() - t0);
+      k.port1.onmessage = () => {
+        const t = performance.now();
+        window.__proby.push(t - t0);
+        window.__fazy.push([poczatek - t0, koniec - poczatek, klatka - koniec, t - klatka]);
+      };
       k.port2.postMessage(0);
     });
-  }, true);
+  });
 }
 
-const serwer = await uruchomSerwer({ www });
+// A plain static server: agrolik-serve would first compress the whole 18 MB folder,
+// which takes longer than the measurements themselves; the page's bytes are the same.
+async function serwerStatyczny(katalog) {
+  const s = createServer((req, res) => {
+    const sciezka = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '') || 'index.html';
+    try {
+      const dane = readFileSync(join(katalog, sciezka.includes('..') ? 'index.html' : sciezka));
+      res.writeHead(200, { 'Content-Type': sciezka.endsWith('.mp3') ? 'audio/mpeg' : 'text/html; charset=utf-8' });
+      res.end(dane);
+    } catch {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(readFileSync(join(katalog, 'index.html')));
+    }
+  });
+  await new Promise((r) => s.listen(0, '127.0.0.1', r));
+  return { url: `http://127.0.0.1:${s.address().port}/`, close: () => new Promise((r) => s.close(r)) };
+}
+
+const serwer = await serwerStatyczny(www);
 const przegladarka = await uruchomPrzegladarke();
 try {
   console.log(`page: ${(statSync(join(www, 'index.html')).size / 1e6).toFixed(1)} MB (synthetic full-size catalog and pictures)`);
@@ -84,8 +113,26 @@ try {
   // Worst case for the list: every record may show.
   await page.uncheck('#tylkoMoje');
   await page.check('#pokazEventy');
-  await page.waitForFunction(() => !document.querySelector('#lista .zaslepka'));
-  const calosc = await page.$$eval('#lista > .poz', (r) => r.length);
+  await page.waitForTimeout(300);
+  const calosc = Number((await page.textContent('.licznik')).split(' ')[0]);
+  // Calibration: the same measure for frames in which nothing changes, which shows what
+  // the machine itself adds (other processes, the compositor) to every figure below.
+  const pusteKlatki = await page.evaluate(async () => {
+    const t = [];
+    for (let i = 0; i < 60; i++) {
+      t.push(await new Promise((r) => requestAnimationFrame(() => {
+        const t0 = performance.now();
+        requestAnimationFrame(() => {
+          const k = new MessageChannel();
+          k.port1.onmessage = () => r(performance.now() - t0);
+          k.port2.postMessage(0);
+        });
+      })));
+    }
+    return t;
+  });
+  console.log(`calibration, frame to end of next unchanged frame: p50 ${ms(kwantyl(pusteKlatki, 0.5))}, p95 ${ms(kwantyl(pusteKlatki, 0.95))} ` +
+    `(a frame is 16.7 ms; load average now ${(await import('node:os')).loadavg()[0].toFixed(1)} on ${(await import('node:os')).cpus().length} cores)`);
   await page.evaluate(czujnikKlawiszy);
   await page.focus('#szukajka');
   const slowa = ['syntetyczna', 'uprawa 0', 'zagroda', 'a', 'drzewo 1'];
@@ -96,18 +143,43 @@ try {
     }
   }
   const proby = await page.evaluate(() => window.__proby);
-  // The whole list again after the last keystroke: how long until no placeholder is left.
-  const t = await page.evaluate(async () => {
-    const pole = document.getElementById('szukajka');
-    const t0 = performance.now();
-    pole.value = '';
-    pole.dispatchEvent(new Event('input', { bubbles: true }));
-    while (document.querySelector('#lista .zaslepka')) await new Promise((r) => setTimeout(r, 1));
-    return performance.now() - t0;
+  const fazy = await page.evaluate(() => window.__fazy);
+  // Jumps through the whole list (as a dragged scroll bar does): from setting the offset
+  // to the end of the frame that shows the rows there, and whether that frame shows a row
+  // in the middle of the list rather than an empty stretch.
+  await page.fill('#szukajka', '');
+  await page.waitForTimeout(200);
+  const skoki = await page.evaluate(async () => {
+    const lista = document.getElementById('lista');
+    const wyniki = [];
+    let puste = 0;
+    for (let i = 1; i <= 40; i++) {
+      const cel = ((i * 7919) % 40) / 40 * (lista.scrollHeight - lista.clientHeight);
+      const t = await new Promise((r) => requestAnimationFrame(() => {
+        const t0 = performance.now();
+        lista.scrollTop = cel;
+        requestAnimationFrame(() => {
+          const k = new MessageChannel();
+          k.port1.onmessage = () => r(performance.now() - t0);
+          k.port2.postMessage(0);
+        });
+      }));
+      const p = lista.getBoundingClientRect();
+      const e = document.elementFromPoint(p.left + p.width / 2, p.top + p.height / 2);
+      if (!e || !e.closest('.poz, .naglowek-grupy')) puste++;
+      wyniki.push(t);
+    }
+    return { wyniki, puste };
   });
   console.log(`search keystroke -> end of next frame, ${calosc} rows with every record shown (${proby.length} keystrokes): ` +
     `p50 ${ms(kwantyl(proby, 0.5))}, p95 ${ms(kwantyl(proby, 0.95))}, max ${ms(Math.max(...proby))}`);
-  console.log(`list of ${calosc} rows complete (every row built) after ${ms(t)}`);
+  const faza = (i) => fazy.map((f) => f[i]);
+  console.log(`  phases p50/p95: waiting for the handler ${ms(kwantyl(faza(0), 0.5))}/${ms(kwantyl(faza(0), 0.95))}, ` +
+    `drawing ${ms(kwantyl(faza(1), 0.5))}/${ms(kwantyl(faza(1), 0.95))}, ` +
+    `to the frame ${ms(kwantyl(faza(2), 0.5))}/${ms(kwantyl(faza(2), 0.95))}, ` +
+    `frame rendering ${ms(kwantyl(faza(3), 0.5))}/${ms(kwantyl(faza(3), 0.95))}`);
+  console.log(`scroll jump -> end of the frame showing its rows (${skoki.wyniki.length} jumps): p50 ${ms(kwantyl(skoki.wyniki, 0.5))}, ` +
+    `p95 ${ms(kwantyl(skoki.wyniki, 0.95))}; jumps that showed no row mid-list: ${skoki.puste}`);
   await kontekst.close();
 } finally {
   await przegladarka.close();

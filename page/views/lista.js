@@ -4,11 +4,12 @@
 //
 // Every drawing rebuilds the list from `stan`. With the full catalog that is up to
 // 2,127 rows and their headers, too many to build between two keystrokes, so a drawing
-// builds at once the count line and the rows in and near the view, stands in for the
-// rest with two placeholders of the estimated height, and then builds the rest in
-// slices of a few milliseconds, nearest first, until the list is whole. Rows out of
-// view lay out at the same estimated height (content-visibility), so filling in the
-// placeholders moves nothing on screen and the scroll position holds.
+// builds at once the count line, the rows in and near the view and the header of the
+// group in view, and stands in for the rest with placeholders of the estimated height;
+// rows are built as they scroll near the view (keyboard focus moving down the rows
+// scrolls them too). Rows out of view lay out at that same estimated height
+// (content-visibility), so building them moves nothing on screen and the scroll
+// position holds.
 
 import { stan, ustawienia } from '../stan.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
@@ -30,9 +31,6 @@ const WYS_WIERSZA = 52;
 const POCZATEK = 36;
 /** Margin built beyond the view, above and below. */
 const ZAPAS = 400;
-/** Time one slice of the background building may take, in ms. */
-const PLASTER_MS = 4;
-const PORCJA = 24;
 
 let wysNaglowka = 34;
 let naglowekZmierzony = false;
@@ -149,39 +147,13 @@ function zaslepka(wys) {
 
 // ---------------------------------------------------------------- drawing
 
-let pokolenie = 0;
-
 /**
- * What the background building still has to do for the current drawing.
- * @type {null | {wpisy: WpisListy[], a: number, b: number, gora: HTMLElement|null, dol: HTMLElement|null,
- *   wysGora: number, wysDol: number, fokus: string|null}}
+ * The current drawing: every line of the list as data, their estimated heights and
+ * running offsets, and the stretches not built yet, each stood in for by a placeholder.
+ * @type {null | {lista: HTMLElement, wpisy: WpisListy[], wysokosci: number[], przed: number[],
+ *   luki: {od: number, do: number, el: HTMLElement}[], fokus: string|null, fokusuj: HTMLElement|null}}
  */
-let zaleglosci = null;
-
-const kanal = typeof MessageChannel === 'function' ? new MessageChannel() : null;
-if (kanal) kanal.port1.onmessage = (e) => budujDalej(e.data);
-
-/** @param {number} pok */
-function zaplanuj(pok) {
-  if (kanal) kanal.port2.postMessage(pok);
-  else setTimeout(() => budujDalej(pok), 0);
-}
-
-/** Key of a focused row, so the same row takes the focus back after a redraw. */
-function kluczFokusu(lista) {
-  const a = document.activeElement;
-  if (!(a instanceof HTMLElement) || !a.classList.contains('poz') || !lista.contains(a)) return null;
-  return `${a.dataset.i}|${a.dataset.n}|${a.dataset.t}|${a.dataset.f}`;
-}
-
-/** @param {HTMLElement} wiersz @param {string|null} klucz */
-function oddajFokus(wiersz, klucz) {
-  if (!klucz || !(wiersz instanceof HTMLElement) || !wiersz.classList.contains('poz')) return false;
-  const d = wiersz.dataset;
-  if (`${d.i}|${d.n}|${d.t}|${d.f}` !== klucz) return false;
-  wiersz.focus({ preventScroll: true });
-  return true;
-}
+let rys = null;
 
 /**
  * Scroll offset and height of the list as last seen, kept from its scroll and resize
@@ -197,20 +169,91 @@ function wymiaryListy(lista) {
     w = { gora: lista.scrollTop, widok: lista.clientHeight };
     const ww = w;
     wymiary.set(lista, ww);
-    lista.addEventListener('scroll', () => { ww.gora = lista.scrollTop; }, { passive: true });
+    // Scroll events come once per frame, before it is drawn: rows built here are in
+    // that very frame, so scrolling never shows an empty stretch.
+    lista.addEventListener('scroll', () => { ww.gora = lista.scrollTop; dobuduj(); }, { passive: true });
     if (typeof ResizeObserver === 'function') {
-      new ResizeObserver((z) => { ww.widok = z[z.length - 1].contentRect.height; }).observe(lista);
+      new ResizeObserver((z) => { ww.widok = z[z.length - 1].contentRect.height; dobuduj(); }).observe(lista);
     }
   }
   return w;
 }
 
-/** Rebuilds the list region from `widoczne()`. */
+/** Key of a focused row, so the same row takes the focus back after a redraw. */
+function kluczFokusu(lista) {
+  const a = document.activeElement;
+  if (!(a instanceof HTMLElement) || !a.classList.contains('poz') || !lista.contains(a)) return null;
+  return `${a.dataset.i}|${a.dataset.n}|${a.dataset.t}|${a.dataset.f}`;
+}
+
+/**
+ * Builds entries [a, b) where they are still placeholders.
+ * @param {number} a
+ * @param {number} b
+ */
+function zbuduj(a, b) {
+  if (!rys) return;
+  const { luki, wpisy, przed } = rys;
+  for (let i = 0; i < luki.length; i++) {
+    const l = luki[i];
+    if (l.do <= a || l.od >= b) continue;
+    const s = Math.max(a, l.od);
+    const e = Math.min(b, l.do);
+    const frag = document.createDocumentFragment();
+    const nowe = [];
+    if (s > l.od) {
+      const z = zaslepka(przed[s] - przed[l.od]);
+      frag.append(z);
+      nowe.push({ od: l.od, do: s, el: z });
+    }
+    for (let k = s; k < e; k++) {
+      const linijka = linia(wpisy[k]);
+      frag.append(linijka);
+      if (rys.fokus && linijka.classList.contains('poz')) {
+        const d = linijka.dataset;
+        if (`${d.i}|${d.n}|${d.t}|${d.f}` === rys.fokus) rys.fokusuj = linijka;
+      }
+    }
+    if (e < l.do) {
+      const z = zaslepka(przed[l.do] - przed[e]);
+      frag.append(z);
+      nowe.push({ od: e, do: l.do, el: z });
+    }
+    l.el.replaceWith(frag);
+    luki.splice(i, 1, ...nowe);
+    i += nowe.length - 1;
+  }
+}
+
+/**
+ * Builds what is in view and near it, and the header of the group in view, which
+ * sticks at the top of the list.
+ */
+function dobuduj() {
+  if (!rys || !rys.luki.length) return;
+  const wym = wymiaryListy(rys.lista);
+  // Until the first layout the height is unknown; a tall guess only builds more at once.
+  const { a, b } = oknoListy(rys.wysokosci, POCZATEK, wym.gora, wym.widok || 1200, ZAPAS);
+  zbuduj(a, b);
+  let h = Math.min(a, rys.wpisy.length - 1);
+  while (h > 0 && !('naglowek' in rys.wpisy[h])) h--;
+  if ('naglowek' in rys.wpisy[h]) zbuduj(h, h + 1);
+  if (rys.fokusuj) {
+    if (document.activeElement === document.body || document.activeElement === null) rys.fokusuj.focus({ preventScroll: true });
+    rys.fokus = null;
+    rys.fokusuj = null;
+  }
+}
+
+/**
+ * Rebuilds the list region from `widoczne()`. The count line and every line in and near
+ * the view are real at once; the rest of the list stands in as placeholders of the
+ * estimated height (a row out of view is laid out at that height anyway) and is built
+ * as it scrolls into view, so a redraw costs the same for ten rows as for 2,127.
+ */
 export function rysujListe() {
   const lista = $('lista');
-  const wym = wymiaryListy(lista);
-  pokolenie++;
-  zaleglosci = null;
+  wymiaryListy(lista);
   if (!naglowekZmierzony) {
     const n = /** @type {HTMLElement|null} */ (lista.querySelector('.naglowek-grupy'));
     if (n && n.offsetHeight > 0) {
@@ -221,97 +264,20 @@ export function rysujListe() {
   const fokus = kluczFokusu(lista);
   const w = widoczne();
   if (w.length === 0) {
+    rys = null;
     lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
     return;
   }
   const grupowanie = stan.sort === 'lvl';
   const wpisy = wpisyListy(w, { grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu });
   const wysokosci = wpisy.map(wysokosc);
-  // Until the first layout the height is unknown; a tall guess only builds more at once.
-  const { a, b } = oknoListy(wysokosci, POCZATEK, wym.gora, wym.widok || 1200, ZAPAS);
-
-  const frag = document.createDocumentFragment();
-  frag.append(el('div', 'licznik', tekstLicznika(w.length, grupowanie)));
-  let wysGora = 0;
-  for (let i = 0; i < a; i++) wysGora += wysokosci[i];
-  let wysDol = 0;
-  for (let i = b; i < wpisy.length; i++) wysDol += wysokosci[i];
-  const gora = a > 0 ? zaslepka(wysGora) : null;
-  if (gora) frag.append(gora);
-  let zfokusowac = null;
-  for (let i = a; i < b; i++) {
-    const l = linia(wpisy[i]);
-    if (fokus && !zfokusowac && l.classList.contains('poz')) {
-      const d = l.dataset;
-      if (`${d.i}|${d.n}|${d.t}|${d.f}` === fokus) zfokusowac = l;
-    }
-    frag.append(l);
-  }
-  const dol = b < wpisy.length ? zaslepka(wysDol) : null;
-  if (dol) frag.append(dol);
-  lista.replaceChildren(frag);
-  if (zfokusowac) zfokusowac.focus({ preventScroll: true });
-
-  if (gora || dol) {
-    zaleglosci = { wpisy, a, b, gora, dol, wysGora, wysDol, fokus: zfokusowac ? null : fokus };
-    zaplanuj(pokolenie);
-  }
-}
-
-/**
- * One slice of the background building: entries just above what is built first (the
- * header of the group in view among them), then the ones below.
- * @param {number} pok
- */
-function budujDalej(pok) {
-  const z = zaleglosci;
-  if (pok !== pokolenie || !z) return;
-  const t0 = performance.now();
-  do {
-    if (z.gora) {
-      const k = Math.max(0, z.a - PORCJA);
-      const frag = document.createDocumentFragment();
-      for (let i = k; i < z.a; i++) {
-        frag.append(linia(z.wpisy[i]));
-        z.wysGora -= wysokosc(z.wpisy[i]);
-      }
-      z.a = k;
-      if (k === 0) {
-        z.gora.replaceWith(frag);
-        z.gora = null;
-      } else {
-        z.gora.style.height = Math.max(0, z.wysGora) + 'px';
-        z.gora.after(frag);
-      }
-    } else if (z.dol) {
-      const k = Math.min(z.wpisy.length, z.b + PORCJA);
-      const frag = document.createDocumentFragment();
-      for (let i = z.b; i < k; i++) {
-        frag.append(linia(z.wpisy[i]));
-        z.wysDol -= wysokosc(z.wpisy[i]);
-      }
-      z.b = k;
-      if (k === z.wpisy.length) {
-        z.dol.replaceWith(frag);
-        z.dol = null;
-      } else {
-        z.dol.style.height = Math.max(0, z.wysDol) + 'px';
-        z.dol.before(frag);
-      }
-    } else {
-      break;
-    }
-  } while (performance.now() - t0 < PLASTER_MS);
-  if (z.fokus && document.activeElement === document.body) {
-    for (const r of $('lista').querySelectorAll('.poz')) if (oddajFokus(/** @type {HTMLElement} */ (r), z.fokus)) { z.fokus = null; break; }
-  }
-  if (z.gora || z.dol) zaplanuj(pok);
-  else zaleglosci = null;
-}
-
-/** Whether the list is whole (no placeholders left); the benchmark and tests wait on it. */
-export function listaGotowa() {
-  return zaleglosci === null;
+  const przed = new Array(wpisy.length + 1);
+  przed[0] = 0;
+  for (let i = 0; i < wpisy.length; i++) przed[i + 1] = przed[i] + wysokosci[i];
+  const calosc = zaslepka(przed[wpisy.length]);
+  rys = { lista, wpisy, wysokosci, przed, luki: [{ od: 0, do: wpisy.length, el: calosc }], fokus, fokusuj: null };
+  lista.replaceChildren(el('div', 'licznik', tekstLicznika(w.length, grupowanie)), calosc);
+  dobuduj();
 }
 
 // ---------------------------------------------------------------- filter bars

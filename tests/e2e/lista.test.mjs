@@ -34,9 +34,25 @@ after(async () => {
   if (www) usun(join(www, '..'));
 });
 
-/** Everything the list shows, line by line, once it is whole. */
+/**
+ * Scrolls the list down until every line is built (lines far from the view stand in as
+ * placeholders until they come near it), then back to where it was.
+ */
+async function zbudujWszystko(page) {
+  await page.evaluate(async () => {
+    const lista = document.getElementById('lista');
+    const gora = lista.scrollTop;
+    for (let i = 0; i < 500 && lista.querySelector('.zaslepka'); i++) {
+      lista.scrollTop += Math.max(100, lista.clientHeight);
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    }
+    lista.scrollTop = gora;
+  });
+}
+
+/** Everything the list shows, line by line. */
 async function linie(page) {
-  await page.waitForFunction(() => !document.querySelector('#lista .zaslepka'));
+  await zbudujWszystko(page);
   return page.$$eval('#lista > *', (els) => els.map((e) => {
     if (e.classList.contains('licznik')) return `= ${e.textContent}`;
     if (e.classList.contains('naglowek-grupy')) return `# ${e.textContent}`;
