@@ -74,8 +74,10 @@ async function otworz(ustawienia) {
   });
 }
 
-/** Clicks the list row of an item. */
+/** Clicks the list row of an item, found through the search box (the list builds only
+ * the rows near the view). */
 async function wybierz(page, n, t) {
+  await page.locator('#szukajka').fill(n);
   await page.locator(`#lista .poz[data-n="${encodeURIComponent(n)}"][data-t="${t}"]`).first().click();
 }
 
@@ -402,7 +404,7 @@ test('runes of the active profile: the note names them and they reach the figure
 test("a user's event plant: no picture, unknown unlock, its name shown as text", async () => {
   const nazwa = 'Testowa <b>roślina</b> & "eventowa"';
   const page = await otworz({ eventowe: [{ n: nazwa, sek: 3600, pd: 10, cena: 0 }] });
-  await page.locator('#lista .poz', { hasText: 'Testowa <b>roślina</b>' }).click();
+  await wybierz(page, nazwa, 'uprawy');
   const k = await odczytajKarte(page);
   assert.equal(k.ikona, null);
   assert.equal(k.tytul, nazwa);
