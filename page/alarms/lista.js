@@ -26,25 +26,50 @@ function el(tag, klasa, tekst) {
 }
 
 /**
+ * What each drawn row stands for and the parts of it that change.
+ * @type {WeakMap<Element, {alarm: Alarm, kiedy: HTMLElement, licznik: HTMLElement, skasuj: HTMLElement}>}
+ */
+const czesciWiersza = new WeakMap();
+
+/**
  * @param {Alarm} a
  * @param {number} i
  * @param {number} now
  */
 function wiersz(a, i, now) {
-  const { zostalo, gotowy } = stanAlarmu(a, now);
-  const w = el('div', gotowy ? 'alarm gotowy' : 'alarm');
+  const w = el('div', 'alarm');
   const opis = el('div');
   opis.append(el('b', undefined, a.nazwa));
-  const kiedy = el('div', 'dop', gotowy ? 'gotowe do zbioru' : 'zbiór o ' + fmtGodzina(a.koniec));
+  const kiedy = el('div', 'dop');
   kiedy.style.fontSize = '12px';
   kiedy.style.color = 'var(--wapno-cichy)';
   opis.append(kiedy);
-  const licznik = el('span', 'odlicz mono', gotowy ? 'ZBIERAJ' : fmtCzas(zostalo));
+  const licznik = el('span', 'odlicz mono');
   const skasuj = el('button', 'skasuj', '×');
-  skasuj.setAttribute('data-alarm', String(i));
   skasuj.title = 'Usuń alarm';
   w.append(opis, licznik, skasuj);
+  czesciWiersza.set(w, { alarm: a, kiedy, licznik, skasuj });
+  odswiezWiersz(w, i, now);
   return w;
+}
+
+/**
+ * Writes the changing parts of a row: readiness, due-time line, countdown, index.
+ * @param {Element} w
+ * @param {number} i
+ * @param {number} now
+ */
+function odswiezWiersz(w, i, now) {
+  const c = czesciWiersza.get(w);
+  if (!c) return;
+  const { zostalo, gotowy } = stanAlarmu(c.alarm, now);
+  const ustaw = (/** @type {HTMLElement} */ e, /** @type {string} */ t) => {
+    if (e.textContent !== t) e.textContent = t;
+  };
+  w.className = gotowy ? 'alarm gotowy' : 'alarm';
+  ustaw(c.kiedy, gotowy ? 'gotowe do zbioru' : 'zbiór o ' + fmtGodzina(c.alarm.koniec));
+  ustaw(c.licznik, gotowy ? 'ZBIERAJ' : fmtCzas(zostalo));
+  c.skasuj.setAttribute('data-alarm', String(i));
 }
 
 /** @param {number} now */
@@ -58,7 +83,15 @@ function rysuj(now) {
     return;
   }
   sortujAlarmy(stan.alarmy);
-  kontener.replaceChildren(...stan.alarmy.map((a, i) => wiersz(a, i, now)));
+  // When the same alarms stand in the same order, the rows are written over rather than
+  // replaced: the list is drawn every second, and a new button under a pressed mouse
+  // would swallow that click, and a keyboard user would lose the focus on it.
+  const wiersze = kontener.children;
+  const teSame =
+    wiersze.length === stan.alarmy.length &&
+    stan.alarmy.every((a, i) => czesciWiersza.get(wiersze[i])?.alarm === a);
+  if (teSame) stan.alarmy.forEach((_, i) => odswiezWiersz(wiersze[i], i, now));
+  else kontener.replaceChildren(...stan.alarmy.map((a, i) => wiersz(a, i, now)));
 }
 
 /** Draws the whole list (and sorts `stan.alarmy` by due time). */

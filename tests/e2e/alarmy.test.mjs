@@ -394,3 +394,23 @@ test('"Odsłuchaj": the same sound restarts; another sound starts while the firs
   await page.context().close();
 });
 
+test('a tick between pressing and releasing the mouse on a delete button keeps the click; keyboard focus stays', async () => {
+  const page = await env.strona({
+    przedStartem: przygotowanie({ rekord: rekordZ([{ nazwa: 'A', koniec: T0 + 60 * MIN }, { nazwa: 'B', koniec: T0 + 90 * MIN }]) }),
+  });
+  const przycisk = page.locator('#alarmy [data-alarm="1"]');
+  await przycisk.focus();
+  await page.clock.runFor(3000);
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-alarm')), '1');
+  assert.deepEqual((await wiersze(page)).map((x) => x.odlicz), ['00:59:57', '01:29:57']);
+
+  const r = /** @type {{x: number, y: number, width: number, height: number}} */ (await przycisk.boundingBox());
+  await page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
+  await page.mouse.down();
+  await page.clock.runFor(1000);
+  await page.mouse.up();
+  assert.deepEqual((await wiersze(page)).map((x) => [x.nazwa, x.odlicz]), [['A', '00:59:56']]);
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
+});
+

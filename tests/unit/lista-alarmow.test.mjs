@@ -32,6 +32,9 @@ class Wezel {
   setAttribute(k, v) {
     this.atrybuty[k] = v;
   }
+  get children() {
+    return this.dzieci;
+  }
 }
 
 const kontener = new Wezel('div');
