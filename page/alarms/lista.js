@@ -1,5 +1,5 @@
-// The alarm list and its once-a-second ticker. The list is redrawn whole from
-// `stan.alarmy`; the drawing is also what keeps that list sorted, so the indexes on the
+// The alarm list and its once-a-second ticker. Every drawing writes the list from
+// `stan.alarmy` alone; it is also what keeps that list sorted, so the indexes on the
 // delete buttons always match it.
 import { stan, teraz } from '../stan.js';
 import { fmtCzas, fmtGodzina } from '../format.js';
