@@ -133,7 +133,7 @@ export function fmtKwota(x) {
  * @returns {Kafel}
  */
 export function kafelZysku(d) {
-  let dop = 'na stoisku ' + fmtKwota(d.przychodStoisko) + ' · ' + fmtKwota(d.zyskh) + '/godz.';
+  let dop = 'na stoisku ' + fmtKwota(d.przychodStoisko) + ' (' + fmtKwota(d.zyskh) + '/godz.)';
   if (d.superCeny) dop += ' · z Super Cenami ' + fmtKwota(d.przychodRuna);
   return { etyk: 'Przychód', wart: fmtKwota(d.przychod), dop, zysk: true };
 }

@@ -149,7 +149,7 @@ test('a crop: icon, field sizes, yield split, income and the ready-time tile las
   assert.deepEqual(k.kafle.slice(0, 3), [
     ['Punkty doświadczenia', '2,00', '12,0 PD/godz.'],
     ['Plon ze zbioru', '5 szt.', '4 zysku + 1 na posiew'],
-    ['Przychód', '9,0', 'na stoisku 13,5 · 81,0/godz.'],
+    ['Przychód', '9,0', 'na stoisku 13,5 (81,0/godz.)'],
   ]);
   assert.equal(k.kafle.length, 4);
   assert.equal(k.kafle[3][0], 'Termin zbioru');
@@ -185,7 +185,7 @@ test('a crop: icon, field sizes, yield split, income and the ready-time tile las
   assert.deepEqual(k.tor, { udzial: '100%', proporcja: 100, etykieta: '' });
   assert.deepEqual(k.zegary, [['duzyczas mono', '00:40:00czas dojrzewania']]);
   assert.ok(k.mody.find((m) => m.n === 'Super Pole').klasa.includes('wl'));
-  assert.deepEqual(k.kafle[2], ['Przychód', '21,6', 'na stoisku 32,4 · 48,6/godz.']);
+  assert.deepEqual(k.kafle[2], ['Przychód', '21,6', 'na stoisku 32,4 (48,6/godz.)']);
 
   // Clearing the modifiers keeps field size and count.
   await page.locator('#zerujMods').click();
@@ -245,7 +245,7 @@ test('a tree with XL and XXL: ordered buttons, the chosen one marked, the title 
     ['Punkty doświadczenia', '1800,00', '167,4 PD/godz.'],
     ['Zajmuje pole', '1x1', 'rozmiar na farmie'],
     ['Plon ze zbioru', '4 szt.', ''],
-    ['Przychód', '6160', 'na stoisku 9240 · 860/godz.'],
+    ['Przychód', '6160', 'na stoisku 9240 (860/godz.)'],
   ]);
   assert.equal(k.tor.udzial, '100%');
 
@@ -387,7 +387,7 @@ test('runes of the active profile: the note names them and they reach the figure
   await wybierz(page, 'Pszenica', 'uprawy');
   k = await odczytajKarte(page);
   assert.equal(k.notki[0], 'Aktywne runy profilu: Super Ceny. Zmienisz je w „Ustawieniach”.');
-  assert.deepEqual(k.kafle[2], ['Przychód', '9,0', 'na stoisku 13,5 · 81,0/godz. · z Super Cenami 15,8']);
+  assert.deepEqual(k.kafle[2], ['Przychód', '9,0', 'na stoisku 13,5 (81,0/godz.) · z Super Cenami 15,8']);
 
   // Switching a rune in the settings dialog redraws the open card.
   await page.locator('#zarzadzajProfilami').click();
@@ -397,7 +397,7 @@ test('runes of the active profile: the note names them and they reach the figure
   k = await odczytajKarte(page);
   assert.equal(k.notki[0], 'Aktywne runy profilu: Rolnicza Wprawa. Zmienisz je w „Ustawieniach”.');
   assert.deepEqual(k.kafle[0], ['Punkty doświadczenia', '2,20', '13,2 PD/godz.']);
-  assert.deepEqual(k.kafle[2], ['Przychód', '9,0', 'na stoisku 13,5 · 81,0/godz.']);
+  assert.deepEqual(k.kafle[2], ['Przychód', '9,0', 'na stoisku 13,5 (81,0/godz.)']);
   await page.context().close();
 });
 

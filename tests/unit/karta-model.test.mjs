@@ -120,15 +120,15 @@ test('income tile: game price, the stall and its hourly rate, Super Ceny only wi
   const { pp, w } = wynik(PSZENICA);
   const k = kafelkiKarty(PSZENICA, w, { pola: 1, teraz: TERAZ, dochod: dochody(pp, w, {}) });
   assert.deepEqual(k.map((x) => x.etyk), ['Punkty doświadczenia', 'Plon ze zbioru', 'Przychód', 'Termin zbioru']);
-  assert.deepEqual([k[2].wart, k[2].dop], ['9,0', 'na stoisku 13,5 · 81,0/godz.']);
+  assert.deepEqual([k[2].wart, k[2].dop], ['9,0', 'na stoisku 13,5 (81,0/godz.)']);
 
   const zRuna = kafelZysku(dochody(pp, w, { ceny: true }));
-  assert.equal(zRuna.dop, 'na stoisku 13,5 · 81,0/godz. · z Super Cenami 15,8');
+  assert.equal(zRuna.dop, 'na stoisku 13,5 (81,0/godz.) · z Super Cenami 15,8');
 
   // Whole units from 100 on, grouped from five digits; Super Pole triples the income.
   const duzo = wynik(PSZENICA, { mods: { supole: true }, pola: 1000 });
   const d = kafelZysku(dochody(duzo.pp, duzo.w, {}));
-  assert.deepEqual([d.wart, d.dop], [`27${NBSP}000`, `na stoisku 40${NBSP}500 · 60${NBSP}750/godz.`]);
+  assert.deepEqual([d.wart, d.dop], [`27${NBSP}000`, `na stoisku 40${NBSP}500 (60${NBSP}750/godz.)`]);
 });
 
 test('count field: at least 1, fractions and large counts kept, unusable input is 1', () => {
