@@ -66,8 +66,16 @@ keys() {  # keys KEY...: one key at a time, as typed
 # keyboard focus inside it. Returns non-zero when that does not happen.
 settings_start() {
   start_app
-  wait_for_window || return 1
-  wait_for_colour 14231C 30 || return 1
+  if ! wait_for_window "$APP_TITLE" 60; then
+    echo "     no window; stderr: $(head -c 300 "$HOST_TMP/app.err")"
+    kill "$APP_PID" 2>/dev/null
+    return 1
+  fi
+  if ! wait_for_colour 14231C 60; then
+    echo "     the page was not drawn within a minute"
+    settings_quit
+    return 1
+  fi
   window_geometry
   # Let start-up finish (the list completes in slices), then click the brand text,
   # which takes no action, so that Tab starts from the top of the page.
@@ -89,6 +97,10 @@ add_profile_first_run() { keys Tab Tab Tab Tab Return; }
 delete_first_profile() { keys Tab Tab Tab Tab Return; }
 
 settings_persistence() {
+  if ! command -v python3 >/dev/null; then
+    check "settings: python3 present to read the stored record (make setup installs it)" false
+    return
+  fi
   local data=$XDG_DATA_HOME/pl.agrolik.kalkulator first_data
   local two='Farma nr 1,Farma nr 2|0|300/12,100/0'
 
