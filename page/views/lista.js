@@ -7,9 +7,9 @@
 // builds at once the count line, the rows in and near the view and the header of the
 // group in view, and stands in for the rest with placeholders of the estimated height;
 // rows are built as they scroll near the view (keyboard focus moving down the rows
-// scrolls them too). Rows out of view lay out at that same estimated height
-// (content-visibility), so building them moves nothing on screen and the scroll
-// position holds.
+// scrolls them too). Placeholders take the heights the rows had when last laid out, so
+// building them, or drawing the list again, moves nothing on screen and the scroll
+// position shows the same rows.
 
 import { stan, ustawienia } from '../stan.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
@@ -25,7 +25,7 @@ import {
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 /** @typedef {import('./lista-model.js').WpisListy} WpisListy */
 
-/** Height of a one-line row, and the size rows out of view are laid out at (style.css). */
+/** Height of a one-line row: the guess before any row has been laid out. */
 const WYS_WIERSZA = 52;
 /** Offset of the first entry: the list's top padding and the count line. */
 const POCZATEK = 36;
@@ -130,13 +130,80 @@ function wiersz(p, teren, odmiana) {
   return b;
 }
 
-/** @param {WpisListy} w */
-function linia(w) {
-  return 'naglowek' in w ? el('div', 'naglowek-grupy', w.naglowek) : wiersz(w.p, w.teren, w.odmiana);
+// Heights of rows as last laid out, by record and tag, so that lines not built (and rows
+// out of view) stand in at the height they will have: then building them, or drawing
+// the list again, moves nothing under the user's eyes. Rows never laid out stand in at
+// the mean of those that were.
+/** @type {Map<string, number>} */
+const wysokosciWierszy = new Map();
+let sumaWysokosci = 0;
+let liczbaWysokosci = 0;
+/** @type {WeakMap<Element, string>} */
+const kluczeWierszy = new WeakMap();
+/** Line elements of the current drawing to their entry's position. @type {WeakMap<Element, number>} */
+let indeksyLinii = new WeakMap();
+const obserwatorWierszy = typeof ResizeObserver === 'function'
+  ? new ResizeObserver((zmiany) => {
+    for (const z of zmiany) {
+      const k = kluczeWierszy.get(z.target);
+      const h = z.borderBoxSize?.[0]?.blockSize ?? z.target.getBoundingClientRect().height;
+      if (!k || !(h > 0)) continue;
+      if (!wysokosciWierszy.has(k)) {
+        sumaWysokosci += h;
+        liczbaWysokosci++;
+      }
+      wysokosciWierszy.set(k, h);
+    }
+    dopasujZaslepki();
+  })
+  : null;
+
+/**
+ * Gives the placeholders the heights learnt since they were made. A placeholder above
+ * the view that grows or shrinks would move what the user looks at, so the scroll
+ * offset moves by the same amount.
+ */
+function dopasujZaslepki() {
+  if (!rys || !rys.luki.length) return;
+  const { wpisy, wysokosci, przed, luki, lista } = rys;
+  for (let i = 0; i < wpisy.length; i++) {
+    wysokosci[i] = wysokosc(wpisy[i]);
+    przed[i + 1] = przed[i] + wysokosci[i];
+  }
+  const gora = lista.scrollTop;
+  let przesuniecie = 0;
+  for (const l of luki) {
+    const stara = l.el.offsetHeight;
+    const nowa = przed[l.do] - przed[l.od];
+    if (Math.abs(nowa - stara) < 0.5) continue;
+    if (l.el.offsetTop + stara <= gora) przesuniecie += nowa - stara;
+    l.el.style.height = nowa + 'px';
+  }
+  if (przesuniecie) {
+    lista.scrollTop = gora + przesuniecie;
+    wymiaryListy(lista).gora = lista.scrollTop;
+  }
 }
 
 /** @param {WpisListy} w */
-const wysokosc = (w) => ('naglowek' in w ? wysNaglowka : WYS_WIERSZA);
+const kluczWiersza = (w) => ('naglowek' in w ? '' : `${indeksPozycji(w.p)}|${w.p.n}|${w.teren ?? ''}|${w.odmiana ?? ''}`);
+
+/** @param {WpisListy} w */
+function wysokosc(w) {
+  if ('naglowek' in w) return wysNaglowka;
+  return wysokosciWierszy.get(kluczWiersza(w)) ?? (liczbaWysokosci ? sumaWysokosci / liczbaWysokosci : WYS_WIERSZA);
+}
+
+/** @param {WpisListy} w */
+function linia(w) {
+  if ('naglowek' in w) return el('div', 'naglowek-grupy', w.naglowek);
+  const b = wiersz(w.p, w.teren, w.odmiana);
+  if (obserwatorWierszy) {
+    kluczeWierszy.set(b, kluczWiersza(w));
+    obserwatorWierszy.observe(b);
+  }
+  return b;
+}
 
 function zaslepka(wys) {
   const z = el('div', 'zaslepka');
@@ -172,8 +239,28 @@ function wymiaryListy(lista) {
     // Scroll events come once per frame, before it is drawn: rows built here are in
     // that very frame, so scrolling never shows an empty stretch.
     lista.addEventListener('scroll', () => { ww.gora = lista.scrollTop; dobuduj(); }, { passive: true });
+    // Tab moves the focus faster than scrolling builds: the rows next to a focused row
+    // are built at once, so Tab and Shift+Tab always find the next one.
+    lista.addEventListener('focusin', (e) => {
+      const k = rys ? indeksyLinii.get(/** @type {Element} */ (e.target)) : undefined;
+      if (k !== undefined) zbuduj(Math.max(0, k - 3), k + 4);
+    });
     if (typeof ResizeObserver === 'function') {
-      new ResizeObserver((z) => { ww.widok = z[z.length - 1].contentRect.height; dobuduj(); }).observe(lista);
+      let szerokosc = -1;
+      new ResizeObserver((z) => {
+        const r = z[z.length - 1].contentRect;
+        // Another width wraps names differently: the heights learnt no longer hold.
+        if (r.width !== szerokosc) {
+          if (szerokosc >= 0) {
+            wysokosciWierszy.clear();
+            sumaWysokosci = 0;
+            liczbaWysokosci = 0;
+          }
+          szerokosc = r.width;
+        }
+        ww.widok = r.height;
+        dobuduj();
+      }).observe(lista);
     }
   }
   return w;
@@ -208,6 +295,7 @@ function zbuduj(a, b) {
     }
     for (let k = s; k < e; k++) {
       const linijka = linia(wpisy[k]);
+      indeksyLinii.set(linijka, k);
       frag.append(linijka);
       if (rys.fokus && linijka.classList.contains('poz')) {
         const d = linijka.dataset;
@@ -263,6 +351,8 @@ export function rysujListe() {
   }
   const fokus = kluczFokusu(lista);
   const w = widoczne();
+  // The rows of the last drawing are gone; only the new ones are watched for their height.
+  obserwatorWierszy?.disconnect();
   if (w.length === 0) {
     rys = null;
     lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
@@ -275,6 +365,7 @@ export function rysujListe() {
   przed[0] = 0;
   for (let i = 0; i < wpisy.length; i++) przed[i + 1] = przed[i] + wysokosci[i];
   const calosc = zaslepka(przed[wpisy.length]);
+  indeksyLinii = new WeakMap();
   rys = { lista, wpisy, wysokosci, przed, luki: [{ od: 0, do: wpisy.length, el: calosc }], fokus, fokusuj: null };
   lista.replaceChildren(el('div', 'licznik', tekstLicznika(w.length, grupowanie)), calosc);
   dobuduj();
