@@ -49,20 +49,32 @@ export function fmtLiczba(x, d = 1) {
   return f.format(x);
 }
 
+/** @type {{przesuniecie: number, format: Intl.DateTimeFormat} | null} */
+let formatGodziny = null;
+
 /**
  * An epoch time as short weekday and 24-hour time, e.g. "czw., 14:05:09", in the
- * machine's time zone. Built on every call so a change of the system zone shows at once.
+ * machine's time zone. Building the formatter costs about a millisecond, and the alarm
+ * list formats every due time once a second, so it is kept; it is made anew when the
+ * machine's UTC offset changes, so a change of the system zone still shows at once.
  * @param {number} ms
  * @returns {string}
  */
 export function fmtGodzina(ms) {
-  return new Intl.DateTimeFormat('pl-PL', {
-    weekday: 'short',
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-    hourCycle: 'h23',
-  }).format(ms);
+  const przesuniecie = new Date(ms).getTimezoneOffset();
+  if (!formatGodziny || formatGodziny.przesuniecie !== przesuniecie) {
+    formatGodziny = {
+      przesuniecie,
+      format: new Intl.DateTimeFormat('pl-PL', {
+        weekday: 'short',
+        hour: '2-digit',
+        minute: '2-digit',
+        second: '2-digit',
+        hourCycle: 'h23',
+      }),
+    };
+  }
+  return formatGodziny.format.format(ms);
 }
 
 /**
