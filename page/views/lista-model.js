@@ -37,6 +37,7 @@ export function komorkaPoziomu(p) {
   return ['\u2014', 'poziom'];
 }
 
+/** @type {Readonly<Record<string, string>>} */
 export const NAZWY_ODMIANY = { kolorowa: 'kolor', neonowa: 'neon', specjalna: 'specjalna' };
 
 /**

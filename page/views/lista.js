@@ -144,17 +144,21 @@ const kluczeWierszy = new WeakMap();
 let indeksyLinii = new WeakMap();
 const obserwatorWierszy = typeof ResizeObserver === 'function'
   ? new ResizeObserver((zmiany) => {
+    let zmiana = false;
     for (const z of zmiany) {
       const k = kluczeWierszy.get(z.target);
       const h = z.borderBoxSize?.[0]?.blockSize ?? z.target.getBoundingClientRect().height;
       if (!k || !(h > 0)) continue;
-      if (!wysokosciWierszy.has(k)) {
+      const bylo = wysokosciWierszy.get(k);
+      if (bylo === h) continue;
+      if (bylo === undefined) {
         sumaWysokosci += h;
         liczbaWysokosci++;
       }
       wysokosciWierszy.set(k, h);
+      zmiana = true;
     }
-    dopasujZaslepki();
+    if (zmiana) dopasujZaslepki();
   })
   : null;
 
@@ -205,6 +209,7 @@ function linia(w) {
   return b;
 }
 
+/** @param {number} wys */
 function zaslepka(wys) {
   const z = el('div', 'zaslepka');
   z.setAttribute('aria-hidden', 'true');
@@ -266,7 +271,10 @@ function wymiaryListy(lista) {
   return w;
 }
 
-/** Key of a focused row, so the same row takes the focus back after a redraw. */
+/**
+ * Key of a focused row, so the same row takes the focus back after a redraw.
+ * @param {HTMLElement} lista
+ */
 function kluczFokusu(lista) {
   const a = document.activeElement;
   if (!(a instanceof HTMLElement) || !a.classList.contains('poz') || !lista.contains(a)) return null;
