@@ -2,8 +2,9 @@
 // profile controls. The dialog keeps no state of its own: its rows are drawn from the
 // settings values, every change goes straight into them and is saved at once.
 
-import { ustawienia } from '../stan.js';
+import { stan, ustawienia } from '../stan.js';
 import { RUNY } from '../calc/index.js';
+import { pozycjaEventowa } from '../catalog/index.js';
 import { DZWIEKI, zagrajAlarm } from '../alarms/sygnal.js';
 import { rysujListe } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
@@ -169,6 +170,34 @@ function wartoscLiczbowa(/** @type {HTMLInputElement} */ el) {
   return el.value === '' || Number.isNaN(x) ? 0 : x;
 }
 
+/**
+ * The card may show one of the user's own plants; it is a copy made when the row was
+ * chosen. After that plant is edited or another before it is deleted, the copy is
+ * made again from the plant now at its place, so the card (and an alarm set from it)
+ * never works with figures the user has already changed. A deleted plant leaves the card.
+ * @param {number} i the plant edited, or deleted when `usunieta`
+ * @param {boolean} [usunieta]
+ */
+function odswiezWybranaWlasna(i, usunieta = false) {
+  const w = stan.wybrana;
+  if (!w || typeof w.wlasna !== 'number') return;
+  let j = w.wlasna;
+  if (usunieta) {
+    if (j === i) {
+      stan.wybrana = null;
+      rysujKarte();
+      return;
+    }
+    if (j > i) j -= 1;
+    else return;
+  } else if (j !== i) {
+    return;
+  }
+  const r = ustawienia.eventowe[j];
+  stan.wybrana = r ? pozycjaEventowa(r, j) : null;
+  rysujKarte();
+}
+
 /** @param {MouseEvent} e */
 function kliknieteWOknie(e) {
   const cel = /** @type {HTMLElement} */ (e.target);
@@ -207,9 +236,11 @@ function kliknieteWOknie(e) {
     skupNa([nazwy[i] ?? nazwy[nazwy.length - 1] ?? null, $('dodajProfil')]);
   } else if (d.usunEv !== undefined) {
     const i = Number(d.usunEv);
-    if (i >= 0 && i < ustawienia.eventowe.length) ustawienia.eventowe.splice(i, 1);
+    if (!(i >= 0 && i < ustawienia.eventowe.length)) return;
+    ustawienia.eventowe.splice(i, 1);
     rysujEventowe();
     zapisz();
+    odswiezWybranaWlasna(i, true);
     rysujListe();
     const nazwy = $('listaEventowych').querySelectorAll('input[data-pole="n"]');
     skupNa([nazwy[i] ?? nazwy[nazwy.length - 1] ?? null, $('dodajEventowa')]);
@@ -245,7 +276,8 @@ function wpisanoWOknie(e) {
     }
     zapisz();
   } else if (d.ev !== undefined) {
-    const r = ustawienia.eventowe[Number(d.ev)];
+    const i = Number(d.ev);
+    const r = ustawienia.eventowe[i];
     if (!r) return;
     if (d.pole === 'n') r.n = cel.value;
     else if (d.pole === 'min') r.sek = Math.max(0, wartoscLiczbowa(cel)) * 60;
@@ -253,6 +285,7 @@ function wpisanoWOknie(e) {
     else if (d.pole === 'cena') r.cena = wartoscLiczbowa(cel);
     else return;
     zapisz();
+    odswiezWybranaWlasna(i);
     rysujListe();
   }
 }

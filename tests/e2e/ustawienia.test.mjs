@@ -429,3 +429,32 @@ test('the dialog is a named modal dialog that keeps keyboard focus inside', asyn
   await page.context().close();
   bezBledow();
 });
+
+test('the card follows an own plant edited or deleted in the dialog', async () => {
+  const page = await stronaZRekordem(JSON.stringify({
+    profile: [{ nazwa: 'A', lvlG: 300, lvlB: 12, runy: {} }],
+    eventowe: [{ n: 'Pierwsza', sek: 600, pd: 1, cena: 1 }, { n: 'Druga', sek: 1200, pd: 2, cena: 2 }],
+  }));
+  const tytul = () => page.locator('#karta .tytul').textContent();
+  const czas = () => page.locator('#karta .duzyczas').evaluate((e) => e.firstChild.textContent.trim());
+  await page.locator('#lista .poz', { hasText: 'Druga' }).click();
+  assert.equal(await tytul(), 'Druga');
+  assert.equal(await czas(), '00:20:00');
+  await otworz(page);
+  await page.fill('[data-ev="1"][data-pole="min"]', '45');
+  await page.fill('[data-ev="1"][data-pole="n"]', 'Druga zmieniona');
+  assert.equal(await tytul(), 'Druga zmieniona');
+  assert.equal(await czas(), '00:45:00');
+  // Deleting the plant before it: the card keeps the same plant, now first.
+  await page.click('[data-usun-ev="0"]');
+  assert.equal(await tytul(), 'Druga zmieniona');
+  await page.fill('[data-ev="0"][data-pole="min"]', '50');
+  assert.equal(await czas(), '00:50:00');
+  // Deleting the plant itself leaves the card empty.
+  await page.click('[data-usun-ev="0"]');
+  assert.equal(await tytul(), 'Wybierz pozycję z katalogu');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('#lista .poz', { hasText: 'Druga' }).count(), 0);
+  await page.context().close();
+  bezBledow();
+});
