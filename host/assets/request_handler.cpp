@@ -37,10 +37,6 @@ int hexValue(char c) {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-}  // namespace
-
-namespace {
-
 // Length of the well-formed sequence at s[i], or minus the length of the maximal
 // ill-formed subpart there (overlong forms, surrogates and code points above
 // U+10FFFF are ill-formed; a sequence cut short counts as one subpart).
