@@ -18,8 +18,10 @@
 namespace {
 
 // Streams that expand beyond this are skipped: a few hundred input bytes can
-// describe gigabytes, which only measures the machine's memory.
-constexpr std::size_t kOutputCap = 8u << 20;
+// describe gigabytes, which only measures the machine's memory and time (an 8 MiB
+// bomb decoded three times under ASan took seconds). Growing the buffer from the
+// stream's size to a megabyte already doubles it many times over.
+constexpr std::size_t kOutputCap = 1u << 20;
 
 void require(bool ok) {
   if (!ok) std::abort();
