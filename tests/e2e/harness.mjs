@@ -19,7 +19,9 @@ export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
  */
 export async function uruchomSerwer(opts = {}) {
   const args = ['--port', '0'];
-  if (opts.www) args.push('--www', opts.www);
+  // A test page is packed at start; the quality only changes the packed size, not the
+  // served bytes, and the build's quality 11 costs seconds per test file.
+  if (opts.www) args.push('--www', opts.www, '--quality', '5');
   const proc = spawn(SERVE, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((res, rej) => {
     const rl = createInterface({ input: proc.stdout });
