@@ -47,6 +47,8 @@ function wiersz(a, i, now) {
   const licznik = el('span', 'odlicz mono');
   const skasuj = el('button', 'skasuj', '×');
   skasuj.title = 'Usuń alarm';
+  // The "×" alone tells a screen reader nothing; the name says which alarm goes.
+  skasuj.setAttribute('aria-label', `Usuń alarm: ${a.nazwa}`);
   w.append(opis, licznik, skasuj);
   czesciWiersza.set(w, { alarm: a, kiedy, licznik, skasuj });
   odswiezWiersz(w, i, now);
