@@ -5,6 +5,20 @@
 // what is valid survives, everything else falls back to its start value. The record
 // may have been edited by hand, cut short by a full disk or written by a later version,
 // and none of that may keep the page from starting.
+//
+// What survives, member by member:
+// - text that is not JSON, or JSON that is not an object: nothing, all start values;
+// - profile: entries that are objects, in order; in each, a text name (else ''), finite
+//   numbers for the levels (else 300 and 12), and only the true/false entries of the
+//   rune map; other members are dropped. The active index follows its profile past
+//   skipped entries; an index that is missing, not a whole number, out of range or on a
+//   skipped entry gives 0. With no usable entry, the flat record of old (a top-level
+//   numeric lvlG other than 0) gives "Farma nr 1", else the start profile stays;
+// - eventowe: the first three entries that are objects; a text name (else ''), finite
+//   numbers for sek, pd and cena (else 0);
+// - dzwiek: any text, even '' or a file we do not ship; anything else, the first sound;
+// - alarmy: entries with a finite numeric koniec later than an hour ago; a text name
+//   (else ''), and powiadomiono only when it is true.
 
 import { domyslnyProfil, DOMYSLNY_DZWIEK } from '../stan.js';
 
