@@ -1,7 +1,7 @@
 // Writes the seed corpus of the two fuzz targets (committed; run again only when
 // the cases below change): node fuzz/make-seeds.mjs
 import { brotliCompressSync, constants as z } from 'node:zlib';
-import { mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { join } from 'node:path';
 
@@ -21,6 +21,11 @@ const urls = [
   'http://agrolik.localhost/dzwieki/kogut.mp3', 'http://agrolik.localhost', 'http://agrolik.localhost/',
   'http://agrolik.localhost.evil/x', 'http://agrolik.localhost:8080/x', 'agrolik://localhost/index.html',
   'http://127.0.0.1:8080/dzwieki/krowa.mp3', '/' + 'a/'.repeat(200),
+  // as in the host unit tests
+  '/index.html?profil=2&a=%ZZ', '/dzwieki/krowa.mp3?t=3', '/dzwieki%5ckrowa.mp3', '//dzwieki//./kogut.mp3/',
+  '/%64zwieki/kogut%2Emp3', '/DZWIEKI/kogut.mp3', '/dzwieki/owca.mp3', '/dzwieki/', '/../dzwieki/kogut.mp3',
+  '/folder', '/folder/', '/dzwieki/kogut.mp3%C0', '/%00', '//', '/.', 'agrolik://localhost.example/dzwieki/kogut.mp3',
+  'agrolik://localhostdzwieki/kogut.mp3', 'blob:agrolik://localhost/dzwieki/kogut.mp3', 'http://127.0.0.1:4000/dzwieki/krowa.mp3',
 ];
 
 // Streams for the look-up: small files like the embedded ones, compressed the
@@ -48,8 +53,8 @@ for (const [name, buf] of Object.entries(plain)) {
   }
 }
 
+// Adds to what is there (inputs kept from earlier findings stay); names are content hashes.
 function write(dir, items) {
-  rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
   for (const item of items) {
     const buf = Buffer.from(item);
