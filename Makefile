@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build run test test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows
+.PHONY: all setup build run test typecheck test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows
 
 all: build
 
@@ -19,7 +19,11 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@$(MAKE) --no-print-directory test-unit test-e2e test-host test-hardening test-windows
+	@$(MAKE) --no-print-directory typecheck test-unit test-e2e test-host test-hardening test-windows
+
+# The page's JSDoc types, checked by TypeScript without emitting anything.
+typecheck:
+	@npx tsc -p jsconfig.json
 
 test-unit:
 	@node --test tests/unit/
