@@ -189,8 +189,23 @@ function dopasujZaslepki() {
   }
 }
 
-/** @param {WpisListy} w */
-const kluczWiersza = (w) => ('naglowek' in w ? '' : `${indeksPozycji(w.p)}|${w.p.n}|${w.teren ?? ''}|${w.odmiana ?? ''}`);
+/** @type {WeakMap<WpisListy, string>} */
+const kluczeWpisow = new WeakMap();
+
+/**
+ * What a row's height depends on: the record and its tags. Kept per entry, since the
+ * heights of every entry are looked up again whenever a row's height is learnt.
+ * @param {WpisListy} w
+ */
+function kluczWiersza(w) {
+  if ('naglowek' in w) return '';
+  let k = kluczeWpisow.get(w);
+  if (k === undefined) {
+    k = `${indeksPozycji(w.p)}|${w.p.n}|${w.teren ?? ''}|${w.odmiana ?? ''}`;
+    kluczeWpisow.set(w, k);
+  }
+  return k;
+}
 
 /** @param {WpisListy} w */
 function wysokosc(w) {
