@@ -102,9 +102,11 @@ async function nicSieNieWykonalo(page, dialogi) {
   const slad = await page.evaluate(() => ({
     flaga: window.__xss,
     elementy: document.querySelectorAll('img[src="x"], iframe, a[href^="javascript"], [onerror], [onload], [onfocus], [ontoggle], style:not(head style)').length,
-    widoczne: getComputedStyle(document.body).display,
+    // a <style> payload that became markup could hide the page; how the body lays out
+    // its columns (block or flex) is the stylesheet's own business
+    ukryte: getComputedStyle(document.body).display === 'none',
   }));
-  assert.deepEqual(slad, { flaga: 0, elementy: 0, widoczne: 'block' });
+  assert.deepEqual(slad, { flaga: 0, elementy: 0, ukryte: false });
   assert.deepEqual(dialogi, []);
   assert.deepEqual(env.bledy, []);
 }
