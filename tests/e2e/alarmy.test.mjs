@@ -1,12 +1,12 @@
 // Alarms in the real browser: setting and deleting them, the sorted list with its
 // countdowns, firing under a controlled clock (sound, title blink, notifications),
 // and the calendar file as a calendar program reads it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import ICAL from 'ical.js';
-import { srodowisko, zbudujStroneTestowa, usun, ROOT } from './harness.mjs';
+import { srodowiskoTestowe, ROOT } from './harness.mjs';
 
 const KATALOG = JSON.parse(readFileSync(join(ROOT, 'assets/catalog/katalog.json'), 'utf8'));
 const TYTUL = 'Agrolik 2.0 — kalkulator Farmeramy';
@@ -15,18 +15,7 @@ const PUSTO = 'Nie masz jeszcze żadnych odliczań. Wybierz pozycję i kliknij �
 const T0 = Date.UTC(2026, 11, 17, 12, 0, 0);
 const MIN = 60_000;
 
-let env;
-let www;
-
-before(async () => {
-  www = zbudujStroneTestowa(KATALOG);
-  env = await srodowisko({ www });
-});
-
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(join(www, '..'));
-});
+const env = srodowiskoTestowe(KATALOG);
 
 /**
  * Stand-ins installed before the page's own script: a Notification with a chosen

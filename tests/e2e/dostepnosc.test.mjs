@@ -3,28 +3,17 @@
 // serious or critical; every control has a name that says what it does; the dialog
 // keeps the focus while open and gives it back to "Ustawienia"; the filter tabs and
 // the list work from the keyboard alone.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
-import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+import { srodowiskoTestowe } from './harness.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 const KATALOG = JSON.parse(readFileSync(new URL('./fixtures/karta-katalog.json', import.meta.url), 'utf8'));
 
-let env;
-let www;
-
-before(async () => {
-  www = zbudujStroneTestowa(KATALOG);
-  env = await srodowisko({ www });
-});
-
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(join(www, '..'));
-});
+const env = srodowiskoTestowe(KATALOG);
 
 /** Serious and critical findings of axe-core over the whole document, as "rule: target". */
 async function axe(page) {

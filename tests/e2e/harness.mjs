@@ -4,7 +4,8 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const ROOT = resolve(import.meta.dirname, '../..');
@@ -111,4 +112,31 @@ export async function srodowisko(opts = {}) {
 
 export function usun(dir) {
   rmSync(dir, { recursive: true, force: true });
+}
+
+/**
+ * The usual set-up of a test file: before its tests, the page is built from `katalog`
+ * (pictures from `ikony`, a folder or a function that makes one), `poZbudowaniu` may
+ * touch the built folder, then the server and the browser start; after them all of it
+ * is torn down. The returned object is filled in by the time the tests run.
+ * @param {object} katalog
+ * @param {{ikony?: string | (() => string), poZbudowaniu?: (www: string) => void}} [opts]
+ */
+export function srodowiskoTestowe(katalog, opts = {}) {
+  /** @type {Awaited<ReturnType<typeof srodowisko>> & {www: string}} */
+  const env = /** @type {any} */ ({});
+  /** @type {string|undefined} */
+  let ikony;
+  before(async () => {
+    ikony = typeof opts.ikony === 'function' ? opts.ikony() : opts.ikony;
+    env.www = zbudujStroneTestowa(katalog, ikony ? { ikony } : {});
+    opts.poZbudowaniu?.(env.www);
+    Object.assign(env, await srodowisko({ www: env.www }));
+  });
+  after(async () => {
+    await env.zamknij?.();
+    if (env.www) usun(dirname(env.www));
+    if (typeof opts.ikony === 'function' && ikony) usun(ikony);
+  });
+  return env;
 }

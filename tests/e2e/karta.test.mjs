@@ -1,13 +1,13 @@
 // The item card in the real browser, on a small catalog of documented records plus a
 // few clearly named test records (tests/e2e/fixtures/karta-katalog.json).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
-import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+import { srodowiskoTestowe } from './harness.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -40,21 +40,12 @@ function pngTestowy() {
   ]);
 }
 
-let env;
-let katIkon;
-let www;
-
-before(async () => {
-  katIkon = mkdtempSync(join(tmpdir(), 'agrolik-ikony-'));
-  for (const id of ['wheat', 'baldcypress_upgrade_0', 'pigeon_upgrade_1']) writeFileSync(join(katIkon, id + '.png'), pngTestowy());
-  www = zbudujStroneTestowa(KATALOG, { ikony: katIkon });
-  env = await srodowisko({ www });
-});
-
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(join(www, '..'));
-  if (katIkon) usun(katIkon);
+const env = srodowiskoTestowe(KATALOG, {
+  ikony: () => {
+    const katIkon = mkdtempSync(join(tmpdir(), 'agrolik-ikony-'));
+    for (const id of ['wheat', 'baldcypress_upgrade_0', 'pigeon_upgrade_1']) writeFileSync(join(katIkon, id + '.png'), pngTestowy());
+    return katIkon;
+  },
 });
 
 /** Settings record with one profile; only the runes and event plants vary here. */

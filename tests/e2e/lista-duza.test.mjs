@@ -1,8 +1,8 @@
 // A list longer than the view: only lines near the view are built at a drawing, so
 // these check that the user still sees, scrolls and tabs through a whole list.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+import { srodowiskoTestowe } from './harness.mjs';
 
 const nr = (i) => String(i).padStart(3, '0');
 // 150 trees of levels 1-75, then 250 crops of levels 76-200: two groups in the level order.
@@ -12,16 +12,7 @@ const pozycje = [
 ];
 const KATALOG = { meta: { klient: 1, katalog: '2026.01.01.00.00.00', zrodlo: 'test' }, pozycje };
 
-let env;
-let www;
-before(async () => {
-  www = zbudujStroneTestowa(KATALOG);
-  env = await srodowisko({ www });
-});
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(www.replace(/\/www$/, ''));
-});
+const env = srodowiskoTestowe(KATALOG);
 
 /** What the user sees at a height of the list (a fraction, or pixels from its top). */
 const widac = (page, y) => page.evaluate((y) => {

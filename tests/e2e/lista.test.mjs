@@ -1,11 +1,11 @@
 // The page shell and the catalog list in Debian's Chromium, against agrolik-serve.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { srodowisko, zbudujStroneTestowa, usun, ROOT } from './harness.mjs';
+import { srodowiskoTestowe, usun, ROOT } from './harness.mjs';
 import { porownajPozycje } from '../../page/build/katalog.mjs';
 
 // The shipped records plus a few more: two records sharing name, category and area
@@ -23,16 +23,7 @@ const KATALOG = { meta: wlasne.meta, pozycje: [...wlasne.pozycje, ...dodatkowe].
 const WSZYSTKIE = KATALOG.pozycje.length;
 const EVENTOWE = KATALOG.pozycje.filter((p) => p.evt).length;
 
-let env;
-let www;
-before(async () => {
-  www = zbudujStroneTestowa(KATALOG, { ikony: join(ROOT, 'assets/ikony') });
-  env = await srodowisko({ www });
-});
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(join(www, '..'));
-});
+const env = srodowiskoTestowe(KATALOG, { ikony: join(ROOT, 'assets/ikony') });
 
 /**
  * Scrolls the list down until every line is built (lines far from the view stand in as

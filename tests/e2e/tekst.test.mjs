@@ -2,11 +2,11 @@
 // alarm names are fed markup and script payloads, and every place where they reach the
 // page (list rows, card title, ingredients, header select, dialog fields, rune heading,
 // alarm rows, the blinking title) must show them exactly as typed while nothing runs.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+import { srodowiskoTestowe } from './harness.mjs';
 
 // Each payload sets window.__xss (or opens a dialog) if it is ever treated as markup
 // or script. The number tells which payload it was.
@@ -59,19 +59,7 @@ function wstawLadunki(katalogWww) {
 // Thursday 17 December 2026, 13:00 in Warsaw.
 const T0 = Date.UTC(2026, 11, 17, 12, 0, 0);
 
-let env;
-let www;
-
-before(async () => {
-  www = zbudujStroneTestowa(KATALOG);
-  wstawLadunki(www);
-  env = await srodowisko({ www });
-});
-
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(join(www, '..'));
-});
+const env = srodowiskoTestowe(KATALOG, { poZbudowaniu: wstawLadunki });
 
 /**
  * A page that counts what a payload could do: the flag, dialogs, new script-bearing

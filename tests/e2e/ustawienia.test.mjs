@@ -1,8 +1,8 @@
 // Settings in the real browser: the stored record, the dialog and the header's profile controls.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { srodowisko, zbudujStroneTestowa, usun } from './harness.mjs';
+import { srodowiskoTestowe } from './harness.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -22,16 +22,7 @@ const DOMYSLNY =
   '{"profile":[{"nazwa":"Farma nr 1","lvlG":300,"lvlB":12,"runy":{}}],"aktywnyProfil":0,' +
   '"eventowe":[],"dzwiek":"dzwieki/kogut.mp3","alarmy":[]}';
 
-let www;
-let env;
-before(async () => {
-  www = zbudujStroneTestowa(KATALOG);
-  env = await srodowisko({ www });
-});
-after(async () => {
-  await env?.zamknij();
-  if (www) usun(www.replace(/\/www$/, ''));
-});
+const env = srodowiskoTestowe(KATALOG);
 
 /** A page whose storage holds `tekst` under ag2 before the page's script runs. */
 async function stronaZRekordem(tekst, opcje = {}) {
