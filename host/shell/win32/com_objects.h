@@ -43,12 +43,14 @@ class ComRef {
   T* p_ = nullptr;
 };
 
-// A handler interface with one Invoke(A, B), answered by `fn`. The object starts
-// with one reference, which the creator gives up after registering it.
-template <class Interface, class A, class B>
-class Handler final : public Interface {
+// IUnknown for an object that implements one interface besides IUnknown. It starts
+// with one reference, which the creator gives up after handing the object over. The
+// derived class is deleted through its own type (no virtual destructor), so the
+// interface's method table stays exactly as declared.
+template <class Derived, class Interface>
+class ComObject : public Interface {
  public:
-  Handler(const GUID& iid, std::function<HRESULT(A, B)> fn) : iid_(iid), fn_(std::move(fn)) {}
+  explicit ComObject(const GUID& iid) : iid_(iid) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -63,14 +65,25 @@ class Handler final : public Interface {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --refs_;
-    if (left == 0) delete this;
+    if (left == 0) delete static_cast<Derived*>(this);
     return left;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return fn_(a, b); }
 
  private:
   std::atomic<ULONG> refs_{1};
   GUID iid_;
+};
+
+// A handler interface with one Invoke(A, B), answered by `fn`.
+template <class Interface, class A, class B>
+class Handler final : public ComObject<Handler<Interface, A, B>, Interface> {
+ public:
+  Handler(const GUID& iid, std::function<HRESULT(A, B)> fn)
+      : ComObject<Handler, Interface>(iid), fn_(std::move(fn)) {}
+
+  HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return fn_(a, b); }
+
+ private:
   std::function<HRESULT(A, B)> fn_;
 };
 
@@ -87,27 +100,13 @@ inline HRESULT taskMemString(const std::wstring& s, LPWSTR* out) {
 // What environment creation asks of the application: browser arguments, language
 // (the system's), the runtime version this shell was written against, and no
 // single sign-on with the Windows account.
-class EnvironmentOptionsObject final : public wv2::EnvironmentOptions {
+class EnvironmentOptionsObject final
+    : public ComObject<EnvironmentOptionsObject, wv2::EnvironmentOptions> {
  public:
   EnvironmentOptionsObject(std::wstring browserArguments, std::wstring targetVersion)
-      : arguments_(std::move(browserArguments)), target_(std::move(targetVersion)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, wv2::IID_EnvironmentOptions)) {
-      *out = static_cast<wv2::EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+      : ComObject(wv2::IID_EnvironmentOptions),
+        arguments_(std::move(browserArguments)),
+        target_(std::move(targetVersion)) {}
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return taskMemString(arguments_, value);
@@ -136,7 +135,6 @@ class EnvironmentOptionsObject final : public wv2::EnvironmentOptions {
   HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return S_OK; }
 
  private:
-  std::atomic<ULONG> refs_{1};
   std::wstring arguments_, language_, target_;
 };
 
