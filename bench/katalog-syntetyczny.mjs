@@ -15,17 +15,11 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { porownajPozycje } from '../page/build/katalog.mjs';
 import { zakodujPng } from './png.mjs';
+import { losowe } from '../tools/losowe.mjs';
 
 /** @param {number} ziarno */
 function losowanie(ziarno) {
-  let a = ziarno >>> 0;
-  const los = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const los = losowe(ziarno);
   const calk = (/** @type {number} */ od, /** @type {number} */ do_) => od + Math.floor(los() * (do_ - od + 1));
   /** @template T @param {T[]} t @returns {T[]} */
   const tasuj = (t) => { for (let i = t.length - 1; i > 0; i--) { const j = calk(0, i); [t[i], t[j]] = [t[j], t[i]]; } return t; };

@@ -14,6 +14,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { losowe } from '../../tools/losowe.mjs';
 
 const SR = 44100;
 
@@ -23,18 +24,6 @@ const TSSE = 'LAME 3.100 CBR 128 kbit/s';
 const TU = import.meta.dirname;
 
 // ---- small helpers -----------------------------------------------------------------
-
-/** Deterministic noise, so every run makes the same bytes. */
-function losowe(ziarno) {
-  let s = ziarno >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** Slowly wandering noise in -1..1 (one-pole smoothed), for jitter and roughness. */
 function dryf(ziarno, gladkosc) {

@@ -9,6 +9,7 @@ import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { stan, ustawienia, zegar } from '../../page/stan.js';
+import { losowe } from '../../tools/losowe.mjs';
 
 // --- the page's surroundings, reduced to what the alarm list touches ----------------
 
@@ -67,18 +68,6 @@ Intl.DateTimeFormat = /** @type {any} */ (function (loc, opcje) {
 const { tykaj, dodajAlarm, usunAlarm, rysujAlarmy } = await import('../../page/alarms/lista.js');
 
 // --- the day ----------------------------------------------------------------------
-
-/** A small seeded generator, so a failure can be run again exactly. */
-function losowe(ziarno) {
-  let s = ziarno >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const SEK = 1000;
 const MIN = 60 * SEK;
