@@ -1,4 +1,5 @@
-// Exports: fmtCzas(s), fmtLiczba(x, d), fmtGodzina(ms), etykPD(p) — the page's only rounding of figures.
+// Exports: fmtCzas(s), fmtLiczba(x, d), fmtGodzina(ms), czyCzasZegara(ms), etykPD(p) — the page's
+// only rounding of figures. None of them throws, whatever number it is given.
 
 /** @typedef {import('./typy.js').Pozycja} Pozycja */
 
@@ -49,30 +50,84 @@ export function fmtLiczba(x, d = 1) {
   return f.format(x);
 }
 
-/** @type {{przesuniecie: number, format: Intl.DateTimeFormat} | null} */
+/** The furthest a clock time can reach either side of the epoch, in ms (about 275,760 years). */
+export const NAJDALSZY_CZAS = 8.64e15;
+
+/** What a clock time that no calendar can show is written as. */
+export const POZA_ZEGAREM = 'poza zakresem zegara';
+
+/**
+ * Whether `ms` is a time a clock can show: a number within the date range of the
+ * language (a huge production time, or a stored record edited by hand, can put a due
+ * time beyond it, and every date function then fails or prints "NaN").
+ * @param {unknown} ms
+ * @returns {ms is number}
+ */
+export function czyCzasZegara(ms) {
+  return typeof ms === 'number' && Math.abs(ms) <= NAJDALSZY_CZAS;
+}
+
+/**
+ * The clock that decides when the machine's time zone is looked up again. Finding the
+ * zone's name costs as much as building a formatter, so it is done at most once a
+ * second; tests move this clock instead of waiting.
+ */
+export const zegarStrefy = {
+  teraz: () => (typeof performance !== 'undefined' ? performance.now() : Date.now()),
+};
+
+let strefa = '';
+let strefaSprawdzona = -Infinity;
+
+/** The machine's time zone (an IANA name), looked up again once a second at most. */
+function biezacaStrefa() {
+  const t = zegarStrefy.teraz();
+  if (!(t >= strefaSprawdzona && t - strefaSprawdzona < 1000)) {
+    try {
+      strefa = new Intl.DateTimeFormat().resolvedOptions().timeZone || '';
+    } catch {
+      strefa = '';
+    }
+    strefaSprawdzona = t;
+  }
+  return strefa;
+}
+
+/** @type {{strefa: string, format: Intl.DateTimeFormat} | null} */
 let formatGodziny = null;
 
 /**
  * An epoch time as short weekday and 24-hour time, e.g. "czw., 14:05:09", in the
  * machine's time zone. Building the formatter costs about a millisecond, and the alarm
- * list formats every due time once a second, so it is kept; it is made anew when the
- * machine's UTC offset changes, so a change of the system zone still shows at once.
+ * list formats every due time once a second, so it is kept for as long as the machine
+ * stays in the same zone. The zone is told by its name, not by its UTC offset: two
+ * zones can share an offset at one instant and differ at another (summer time), and
+ * one zone has two offsets a year. A time beyond the clock's range gives a text saying
+ * so rather than an error.
  * @param {number} ms
  * @returns {string}
  */
 export function fmtGodzina(ms) {
-  const przesuniecie = new Date(ms).getTimezoneOffset();
-  if (!formatGodziny || formatGodziny.przesuniecie !== przesuniecie) {
-    formatGodziny = {
-      przesuniecie,
-      format: new Intl.DateTimeFormat('pl-PL', {
-        weekday: 'short',
-        hour: '2-digit',
-        minute: '2-digit',
-        second: '2-digit',
-        hourCycle: 'h23',
-      }),
+  if (!czyCzasZegara(ms)) return POZA_ZEGAREM;
+  const nazwa = biezacaStrefa();
+  if (!formatGodziny || formatGodziny.strefa !== nazwa) {
+    /** @type {Intl.DateTimeFormatOptions} */
+    const opcje = {
+      weekday: 'short',
+      hour: '2-digit',
+      minute: '2-digit',
+      second: '2-digit',
+      hourCycle: 'h23',
     };
+    if (nazwa) opcje.timeZone = nazwa;
+    let format;
+    try {
+      format = new Intl.DateTimeFormat('pl-PL', opcje);
+    } catch {
+      delete opcje.timeZone;
+      format = new Intl.DateTimeFormat('pl-PL', opcje);
+    }
+    formatGodziny = { strefa: nazwa, format };
   }
   return formatGodziny.format.format(ms);
 }

@@ -19,6 +19,7 @@ import { ics } from './alarms/kalendarz.js';
 import { wczytaj, rysujWyborProfilu, zastosujProfil } from './settings/magazyn.js';
 import { podepnijUstawienia, zmienPoziom } from './settings/dialog.js';
 import { najblizszy, $ } from './views/dom.js';
+import { bezpiecznie } from './bezpiecznie.js';
 
 /**
  * Clicks: the first matching row wins. "Nearest" rows look at the clicked element and
@@ -73,7 +74,15 @@ function zmiana(e) {
 
 function podepnij() {
   document.addEventListener('click', () => stopMiganie(), true);
-  window.addEventListener('focus', () => stopMiganie());
+  // A hidden or minimised window may have its timers slowed to one call a minute; the
+  // moment the user looks again, the alarms catch up (they decide by the wall clock).
+  window.addEventListener('focus', () => {
+    stopMiganie();
+    tykaj();
+  });
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') tykaj();
+  });
   document.addEventListener('click', klikniecie);
   document.addEventListener('change', zmiana);
   $('szukajka').addEventListener('input', (e) => wpiszSzukanie(/** @type {HTMLInputElement} */ (e.target)));
@@ -87,24 +96,26 @@ function podepnij() {
  * pictures are drawn again.
  */
 function wczytajObrazki() {
-  ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
-  rysujListe();
-  if (stan.wybrana) rysujKarte();
+  bezpiecznie(() => ustawIkony(wpisyIkonZBlokow(teksty('ikony'))));
+  bezpiecznie(rysujListe);
+  if (stan.wybrana) bezpiecznie(rysujKarte);
 }
 
+/**
+ * Each step stands on its own: whatever one of them meets (a broken catalog block, a
+ * value that cannot be drawn), the others still run, and the ticker always starts, so
+ * no stored value can keep the alarms from firing.
+ */
 function start() {
-  ustawDane(JSON.parse(tekstBlokow('dane')));
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wczytajObrazki, { once: true });
-  else ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
-  zapamietajTytul();
-  podepnij();
-  wczytaj();
-  rysujWyborProfilu();
-  zastosujProfil();
-  odswiezFiltrOdmian();
-  rysujListe();
-  rysujKarte();
-  rysujAlarmy();
+  bezpiecznie(() => ustawDane(JSON.parse(tekstBlokow('dane'))));
+  bezpiecznie(() => {
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wczytajObrazki, { once: true });
+    else ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
+  });
+  for (const krok of [
+    zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu, zastosujProfil, odswiezFiltrOdmian,
+    rysujListe, rysujKarte, rysujAlarmy,
+  ]) bezpiecznie(krok);
   setInterval(tykaj, 1000);
 }
 

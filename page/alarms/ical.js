@@ -1,6 +1,6 @@
 // The calendar file as text: one five-minute event at the harvest time. Pure, so the
 // exact bytes can be checked without a browser.
-import { fmtLiczba } from '../format.js';
+import { fmtLiczba, czyCzasZegara } from '../format.js';
 
 const CRLF = '\r\n';
 /** Longest physical line allowed, in octets, not counting the CR LF. */
@@ -12,13 +12,30 @@ function dwieCyfry(n) {
   return n < 10 ? '0' + n : String(n);
 }
 
+/** The first and last instants whose stamp a calendar reads: the year has four digits. */
+export const PIERWSZY_STEMPEL = Date.UTC(1000, 0, 1);
+export const OSTATNI_STEMPEL = Date.UTC(9999, 11, 31, 23, 59, 59, 999);
+
+/**
+ * Whether `ms` can be written as a stamp that a calendar reads back (years 1000–9999).
+ * @param {unknown} ms
+ * @returns {ms is number}
+ */
+export function czyStempel(ms) {
+  return typeof ms === 'number' && ms >= PIERWSZY_STEMPEL && ms <= OSTATNI_STEMPEL;
+}
+
 /**
  * UTC date-time "YYYYMMDDTHHMMSSZ"; the milliseconds are dropped, never rounded up,
- * so an event never starts later than computed.
+ * so an event never starts later than computed. A time that no date can hold (beyond
+ * the clock's range, or not a number) is written as the last or first four-digit stamp
+ * rather than "NaN"; callers that care check `czyStempel` first.
  * @param {number} ms
  */
 export function stempel(ms) {
-  const d = new Date(ms);
+  let t = ms;
+  if (!czyCzasZegara(t)) t = t > 0 ? OSTATNI_STEMPEL : PIERWSZY_STEMPEL;
+  const d = new Date(t);
   return (
     String(d.getUTCFullYear()) +
     dwieCyfry(d.getUTCMonth() + 1) +

@@ -2,6 +2,8 @@
 import { stan, teraz } from '../stan.js';
 import { policz, pozycjaZWariantem } from '../calc/index.js';
 import { nazwaPlikuIcs, tekstIcs } from './ical.js';
+import { blokadyTerminu } from '../views/karta-model.js';
+import { rysujKarte } from '../views/karta.js';
 
 /** Builds the event for the selected item and hands it to the webview as a download. */
 export function ics() {
@@ -9,8 +11,14 @@ export function ics() {
   const p = pozycjaZWariantem();
   if (!wybrana || !p) return;
   const wynik = policz(p, stan.mods, stan.pola);
+  const now = teraz();
+  // A harvest beyond what a calendar can date gives no file; the card says why.
+  if (blokadyTerminu(now, wynik.czas).kalendarz) {
+    rysujKarte();
+    return;
+  }
   const tekst = tekstIcs({
-    teraz: teraz(),
+    teraz: now,
     czas: wynik.czas,
     nazwa: wybrana.n,
     pd: wynik.pd,

@@ -2,10 +2,11 @@
 // `stan.alarmy` alone; it is also what keeps that list sorted, so the indexes on the
 // delete buttons always match it.
 import { stan, teraz } from '../stan.js';
-import { fmtCzas, fmtGodzina } from '../format.js';
+import { fmtCzas, fmtGodzina, czyCzasZegara } from '../format.js';
+import { bezpiecznie } from '../bezpiecznie.js';
 import { policz, pozycjaZWariantem, NAZWY_WARIANTU } from '../calc/index.js';
 import { zapisz } from '../settings/magazyn.js';
-import { odswiezTerminZbioru } from '../views/karta.js';
+import { odswiezTerminZbioru, rysujKarte } from '../views/karta.js';
 import { odpalAlarm } from './sygnal.js';
 import { nazwaAlarmu, odpalZalegle, sortujAlarmy, stanAlarmu } from './terminy.js';
 
@@ -49,9 +50,12 @@ function wiersz(a, i, now) {
   skasuj.title = 'Usuń alarm';
   // The "×" alone tells a screen reader nothing; the name says which alarm goes.
   skasuj.setAttribute('aria-label', `Usuń alarm: ${a.nazwa}`);
+  skasuj.setAttribute('data-alarm', String(i));
   w.append(opis, licznik, skasuj);
   czesciWiersza.set(w, { alarm: a, kiedy, licznik, skasuj });
-  odswiezWiersz(w, i, now);
+  // A value that cannot be drawn costs its own row's times only: the row keeps its
+  // name and its delete button, and the other rows are drawn as usual.
+  bezpiecznie(() => odswiezWiersz(w, i, now));
   return w;
 }
 
@@ -64,6 +68,7 @@ function wiersz(a, i, now) {
 function odswiezWiersz(w, i, now) {
   const c = czesciWiersza.get(w);
   if (!c) return;
+  c.skasuj.setAttribute('data-alarm', String(i));
   const { zostalo, gotowy } = stanAlarmu(c.alarm, now);
   const ustaw = (/** @type {HTMLElement} */ e, /** @type {string} */ t) => {
     if (e.textContent !== t) e.textContent = t;
@@ -71,7 +76,6 @@ function odswiezWiersz(w, i, now) {
   w.className = gotowy ? 'alarm gotowy' : 'alarm';
   ustaw(c.kiedy, gotowy ? 'gotowe do zbioru' : 'zbiór o ' + fmtGodzina(c.alarm.koniec));
   ustaw(c.licznik, gotowy ? 'ZBIERAJ' : fmtCzas(zostalo));
-  c.skasuj.setAttribute('data-alarm', String(i));
 }
 
 /** @param {number} now */
@@ -92,7 +96,7 @@ function rysuj(now) {
   const teSame =
     wiersze.length === stan.alarmy.length &&
     stan.alarmy.every((a, i) => czesciWiersza.get(wiersze[i])?.alarm === a);
-  if (teSame) stan.alarmy.forEach((_, i) => odswiezWiersz(wiersze[i], i, now));
+  if (teSame) stan.alarmy.forEach((_, i) => bezpiecznie(() => odswiezWiersz(wiersze[i], i, now)));
   else kontener.replaceChildren(...stan.alarmy.map((a, i) => wiersz(a, i, now)));
 }
 
@@ -102,17 +106,19 @@ export function rysujAlarmy() {
 }
 
 /**
- * Every second: fires what fell due (earliest first; firing saves nothing, the mark
- * reaches storage with the user's next save), advances the countdowns and refreshes
- * the card's ready-time tile.
+ * Every second, and whenever the window is shown or focused again: fires what fell
+ * due by the wall clock (earliest first; firing saves nothing, the mark reaches
+ * storage with the user's next save), advances the countdowns and refreshes the card's
+ * ready-time tile. Each of these, and each alarm's signal, runs on its own, so an
+ * error in one leaves the others working and the next tick comes as always.
  */
 export function tykaj() {
   const now = teraz();
   if (stan.alarmy.length) {
-    odpalZalegle(stan.alarmy, now, odpalAlarm);
-    rysuj(now);
+    bezpiecznie(() => odpalZalegle(stan.alarmy, now, (a) => bezpiecznie(() => odpalAlarm(a))));
+    bezpiecznie(() => rysuj(now));
   }
-  odswiezTerminZbioru();
+  bezpiecznie(odswiezTerminZbioru);
 }
 
 /** Asks once for notifications, without waiting for the answer. */
@@ -132,9 +138,16 @@ export function dodajAlarm() {
   const p = pozycjaZWariantem();
   if (!wybrana || !p) return;
   const { czas } = policz(p, stan.mods, stan.pola);
+  const koniec = teraz() + czas * 1000;
+  // A due time no clock can show would never fire nor draw; the card says why it
+  // refuses, so it is drawn again rather than adding anything.
+  if (!czyCzasZegara(koniec)) {
+    rysujKarte();
+    return;
+  }
   stan.alarmy.push({
     nazwa: nazwaAlarmu(wybrana, stan.wariant, stan.poleR, NAZWY_WARIANTU),
-    koniec: teraz() + czas * 1000,
+    koniec,
   });
   poprosOPowiadomienia();
   zapisz();
@@ -148,7 +161,30 @@ export function dodajAlarm() {
 export function usunAlarm(i) {
   const n = Number(i);
   if (!Number.isInteger(n) || n < 0 || n >= stan.alarmy.length) return;
+  const kontener = document.getElementById('alarmy');
+  const wLiscie = !!kontener && kontener.contains(document.activeElement);
   stan.alarmy.splice(n, 1);
   zapisz();
   rysujAlarmy();
+  if (wLiscie && kontener && !kontener.contains(document.activeElement)) skupPoUsunieciu(kontener, n);
+}
+
+/**
+ * The pressed delete button is gone; a keyboard user goes on from the alarm that took
+ * its place, else the one before it, else the list's heading, rather than being thrown
+ * back to the top of the page.
+ * @param {HTMLElement} kontener
+ * @param {number} n index of the deleted alarm
+ */
+function skupPoUsunieciu(kontener, n) {
+  const przycisk = /** @type {HTMLElement|null} */ (
+    kontener.querySelector(`[data-alarm="${n}"]`) ?? kontener.querySelector(`[data-alarm="${n - 1}"]`));
+  if (przycisk) {
+    przycisk.focus();
+    return;
+  }
+  const naglowek = /** @type {HTMLElement|null} */ (kontener.parentElement?.querySelector('h2') ?? null);
+  if (!naglowek) return;
+  if (!naglowek.hasAttribute('tabindex')) naglowek.tabIndex = -1;
+  naglowek.focus();
 }

@@ -10,6 +10,8 @@ import { rysujListe } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
 import { zapisz, zastosujProfil, rysujWyborProfilu, aktywny } from './magazyn.js';
 import { usunProfil } from './profile.js';
+import { poleLiczbowe } from '../views/pole-liczby.js';
+import { czytajLiczbe } from '../liczby.js';
 
 const MAKS_EVENTOWYCH = 3;
 
@@ -34,6 +36,18 @@ function el(tag, atrybuty = {}, dzieci = []) {
   return e;
 }
 
+/**
+ * @param {HTMLInputElement} pole
+ * @param {Record<string, string|number>} atrybuty
+ */
+function poleZAtrybutami(pole, atrybuty) {
+  for (const [k, v] of Object.entries(atrybuty)) {
+    if (k === 'class') pole.classList.add(String(v));
+    else pole.setAttribute(k, String(v));
+  }
+  return pole;
+}
+
 /** A caption with its field, tied together so the caption names the field. */
 function pole(/** @type {string} */ podpis, /** @type {HTMLElement} */ input) {
   return el('div', {}, [el('label', { class: 'mini', for: input.id, text: podpis }), input]);
@@ -48,9 +62,8 @@ export function rysujProfile() {
   const jeden = ustawienia.profile.length <= 1;
   const wiersze = ustawienia.profile.map((p, i) => {
     const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ min, /** @type {number} */ max) =>
-      el('input', {
-        type: 'number', class: 'mono', id: `prof-${i}-${nazwaPola}`, 'data-prof': i, 'data-pole': nazwaPola,
-        value: String(nazwaPola === 'lvlG' ? p.lvlG : p.lvlB), min, max,
+      poleZAtrybutami(poleLiczbowe({ wartosc: nazwaPola === 'lvlG' ? p.lvlG : p.lvlB, min, max }), {
+        class: 'mono', id: `prof-${i}-${nazwaPola}`, 'data-prof': i, 'data-pole': nazwaPola,
       });
     return el('div', { class: 'wiersz-profilu', role: 'group', 'aria-label': `Profil ${i + 1}` }, [
       el('input', {
@@ -88,6 +101,13 @@ export function rysujDzwieki() {
   const wybor = $('wyborDzwieku');
   const opcje = DZWIEKI.map(([sciezka, etykieta]) =>
     el('option', { value: sciezka, text: etykieta }));
+  // A stored sound we do not offer is shown as what it is; without its own option the
+  // select would show the first sound as chosen, and choosing that would change nothing.
+  const wlasny = ustawienia.dzwiekAlarmu;
+  if (wlasny !== '' && !DZWIEKI.some(([sciezka]) => sciezka === wlasny)) {
+    const plik = wlasny.slice(wlasny.lastIndexOf('/') + 1) || wlasny;
+    opcje.push(el('option', { value: wlasny, text: `${plik} (brak pliku)` }));
+  }
   opcje.push(el('option', { value: '', text: 'bez dźwięku' }));
   wybor.replaceChildren(...opcje);
   for (const o of /** @type {HTMLOptionElement[]} */ (opcje)) o.selected = o.value === ustawienia.dzwiekAlarmu;
@@ -105,10 +125,9 @@ export function rysujEventowe() {
     lista.replaceChildren(el('p', { class: 'pusto', text: 'Brak własnych roślin. Dodaj pierwszą poniżej.' }));
   } else {
     lista.replaceChildren(...ustawienia.eventowe.map((e, i) => {
-      const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ wartosc, /** @type {Record<string, string>} */ reszta = {}) =>
-        el('input', {
-          type: 'number', class: 'mono', id: `ev-${i}-${nazwaPola}`, 'data-ev': i, 'data-pole': nazwaPola,
-          value: String(wartosc), min: 0, ...reszta,
+      const liczbowe = (/** @type {string} */ nazwaPola, /** @type {number} */ wartosc, krok = 1) =>
+        poleZAtrybutami(poleLiczbowe({ wartosc, min: 0, krok }), {
+          class: 'mono', id: `ev-${i}-${nazwaPola}`, 'data-ev': i, 'data-pole': nazwaPola,
         });
       return el('div', { class: 'wiersz-eventu', role: 'group', 'aria-label': `Roślina eventowa ${i + 1}` }, [
         el('div', { class: 'rzad' }, [
@@ -118,7 +137,7 @@ export function rysujEventowe() {
           }),
           pole('Czas (min)', liczbowe('min', minuty(e.sek))),
           pole('PD (2×2)', liczbowe('pd', e.pd || 0)),
-          pole('Wartość', liczbowe('cena', e.cena || 0, { step: '0.1' })),
+          pole('Wartość', liczbowe('cena', e.cena || 0, 0.1)),
           el('button', {
             type: 'button', class: 'usun-wiersz', 'data-usun-ev': i, title: 'Usuń',
             'aria-label': `Usuń roślinę eventową ${i + 1}`, text: '×',
@@ -164,10 +183,21 @@ function skupNa(/** @type {(Element|null)[]} */ kandydaci) {
   }
 }
 
-/** An emptied (or unreadable) number field counts as 0; no clamping to min and max. */
+/** An emptied (or unreadable) number field of the header counts as 0; no clamping to min and max. */
 function wartoscLiczbowa(/** @type {HTMLInputElement} */ el) {
   const x = Number(el.value);
   return el.value === '' || Number.isNaN(x) ? 0 : x;
+}
+
+/**
+ * A number field of the dialog, comma or point alike: an emptied field counts as 0, no
+ * clamping to min and max; text that is not a number gives null (the field marks it).
+ * @param {HTMLInputElement} el
+ */
+function liczbaZPola(el) {
+  const x = czytajLiczbe(el.value);
+  if (x === null) return 0;
+  return Number.isNaN(x) ? null : x;
 }
 
 /**
@@ -266,9 +296,11 @@ function wpisanoWOknie(e) {
     const p = ustawienia.profile[i];
     if (!p) return;
     if (d.pole === 'nazwa') p.nazwa = cel.value;
-    else if (d.pole === 'lvlG') p.lvlG = wartoscLiczbowa(cel);
-    else if (d.pole === 'lvlB') p.lvlB = wartoscLiczbowa(cel);
-    else return;
+    else if (d.pole === 'lvlG' || d.pole === 'lvlB') {
+      const x = liczbaZPola(cel);
+      if (x === null) return; // refused text: the last good value stays, nothing is saved
+      p[d.pole] = x;
+    } else return;
     rysujWyborProfilu();
     if (i === ustawienia.aktywnyProfil) {
       zastosujProfil();
@@ -280,10 +312,12 @@ function wpisanoWOknie(e) {
     const r = ustawienia.eventowe[i];
     if (!r) return;
     if (d.pole === 'n') r.n = cel.value;
-    else if (d.pole === 'min') r.sek = Math.max(0, wartoscLiczbowa(cel)) * 60;
-    else if (d.pole === 'pd') r.pd = wartoscLiczbowa(cel);
-    else if (d.pole === 'cena') r.cena = wartoscLiczbowa(cel);
-    else return;
+    else if (d.pole === 'min' || d.pole === 'pd' || d.pole === 'cena') {
+      const x = liczbaZPola(cel);
+      if (x === null) return; // refused text: the last good value stays, nothing is saved
+      if (d.pole === 'min') r.sek = Math.max(0, x) * 60;
+      else r[d.pole] = x;
+    } else return;
     zapisz();
     odswiezWybranaWlasna(i);
     rysujListe();

@@ -17,10 +17,12 @@
 // - eventowe: the first three entries that are objects; a text name (else ''), finite
 //   numbers for sek, pd and cena (else 0);
 // - dzwiek: any text, even '' or a file we do not ship; anything else, the first sound;
-// - alarmy: entries with a finite numeric koniec later than an hour ago; a text name
-//   (else ''), and powiadomiono only when it is true.
+// - alarmy: entries whose koniec is a time a clock can show (a number within the date
+//   range) and later than an hour ago; a text name (else ''), and powiadomiono only
+//   when it is true.
 
 import { domyslnyProfil, DOMYSLNY_DZWIEK } from '../stan.js';
+import { czyCzasZegara } from '../format.js';
 
 /** @typedef {import('../typy.js').Profil} Profil */
 /** @typedef {import('../typy.js').RoslinaEventowa} RoslinaEventowa */
@@ -139,8 +141,8 @@ function czytajEventowe(x) {
 }
 
 /**
- * An alarm needs its due time; without a usable one it could never fire or be
- * drawn, so it is dropped. So is every alarm due an hour ago or earlier.
+ * An alarm needs a due time that a clock can show; without one it could never fire
+ * or be drawn, so it is dropped. So is every alarm due an hour ago or earlier.
  * @param {unknown} x
  * @param {number} teraz
  * @returns {Alarm[]}
@@ -151,7 +153,7 @@ function czytajAlarmy(x, teraz) {
   /** @type {Alarm[]} */
   const alarmy = [];
   for (const a of x) {
-    if (!toObiekt(a) || !toLiczba(a.koniec) || !(a.koniec > granica)) continue;
+    if (!toObiekt(a) || !czyCzasZegara(a.koniec) || !(a.koniec > granica)) continue;
     /** @type {Alarm} */
     const alarm = { nazwa: tekstLub(a.nazwa), koniec: a.koniec };
     if (a.powiadomiono === true) alarm.powiadomiono = true;

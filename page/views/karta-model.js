@@ -3,7 +3,9 @@
 // turns these records into elements.
 
 import { GRUPY, NAZWY_TERENU } from '../catalog/dane.js';
-import { fmtCzas, fmtLiczba, fmtGodzina, etykPD } from '../format.js';
+import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, etykPD } from '../format.js';
+import { czyStempel } from '../alarms/ical.js';
+import { czytajLiczbe } from '../liczby.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
@@ -147,6 +149,28 @@ export function terminZbioru(teraz, czas) {
   return fmtGodzina(teraz + czas * 1000);
 }
 
+/** How long the calendar event lasts, in ms. */
+const DLUGOSC_WYDARZENIA = 300000;
+
+/**
+ * What the card cannot offer for a run started now, and why. A production time can be
+ * so long (an event plant typed with a slip of the finger) that the harvest falls
+ * beyond any clock; an alarm could then never be shown nor fire, and the calendar file
+ * would hold no date. A calendar also stops at year 9999, well before the clock does.
+ * @param {number} teraz epoch ms
+ * @param {number} czas seconds
+ * @returns {{alarm: boolean, kalendarz: boolean, powod: string|null}}
+ */
+export function blokadyTerminu(teraz, czas) {
+  const start = teraz + czas * 1000;
+  const alarm = !czyCzasZegara(start);
+  const kalendarz = !czyStempel(start) || !czyStempel(start + DLUGOSC_WYDARZENIA);
+  let powod = null;
+  if (alarm) powod = 'Termin zbioru wypada poza zakresem zegara — nie da się ustawić na niego alarmu ani wpisu w kalendarzu.';
+  else if (kalendarz) powod = 'Termin zbioru wypada po roku 9999, którego kalendarz nie zapisze — alarm ustawisz, wpisu w kalendarzu nie.';
+  return { alarm, kalendarz, powod };
+}
+
 /**
  * The tiles of the card, in order; the ready-time tile, when there is one, is last.
  * @param {Pozycja} p the chosen item (texts and stored fields)
@@ -187,13 +211,15 @@ export function kafelkiKarty(p, w, o) {
 }
 
 /**
- * The count field's value as the state takes it: at least 1, and 1 for anything that
- * is not a usable number (empty, text, 0, or so large it overflows to Infinity).
- * Fractions and values above the stepper's 999 are kept.
+ * The count field's value as the state takes it: at least 1, and 1 for an empty field
+ * or 0; fractions and values above the stepper's 999 are kept. A decimal comma counts
+ * as much as a point. Text that is not a number gives null: the count stays as it was.
  * @param {string} wartosc
+ * @returns {number|null}
  */
 export function odczytajIlePol(wartosc) {
-  const x = Number(wartosc);
-  if (wartosc.trim() === '' || !Number.isFinite(x) || x === 0) return 1;
+  const x = czytajLiczbe(wartosc);
+  if (x === null || x === 0) return 1;
+  if (Number.isNaN(x)) return null;
   return Math.max(1, x);
 }

@@ -14,8 +14,9 @@ import {
 } from '../calc/index.js';
 import {
   metryczkaKarty, ostrzezeniaKarty, udzialPaska, zegaryKarty, kafelkiKarty, terminZbioru,
-  odczytajIlePol,
+  odczytajIlePol, blokadyTerminu,
 } from './karta-model.js';
+import { poleLiczbowe, sprawdzPole } from './pole-liczby.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
@@ -159,12 +160,9 @@ function sekcjaModyfikatorow(p, runy) {
     }
   }
 
-  const ile = el('input', 'mono');
-  ile.type = 'number';
+  const ile = poleLiczbowe({ wartosc: stan.pola, min: 1, max: 999 });
+  ile.classList.add('mono');
   ile.id = 'ilePol';
-  ile.min = '1';
-  ile.max = '999';
-  ile.value = String(stan.pola);
   const rzad = el('div', 'polazestaw', null, [el('label', '', 'Ilość pól / sztuk: ', [ile])]);
   rzad.style.marginTop = '12px';
   sekcja.append(rzad);
@@ -176,19 +174,33 @@ function sekcjaModyfikatorow(p, runy) {
   return sekcja;
 }
 
-function przyciski() {
-  /** @param {string} id @param {string} klasa @param {string} tekst */
-  const b = (id, klasa, tekst) => {
+/**
+ * The three actions. One the due time rules out stays in its place and reachable by
+ * Tab, marked unavailable and pointing at the reason written under the row.
+ * @param {{alarm: boolean, kalendarz: boolean, powod: string|null}} blokady
+ * @returns {Node[]}
+ */
+function przyciski(blokady) {
+  /** @param {string} id @param {string} klasa @param {string} tekst @param {boolean} [zablokowany] */
+  const b = (id, klasa, tekst, zablokowany = false) => {
     const x = el('button', klasa, tekst);
     x.type = 'button';
     x.id = id;
+    if (zablokowany) {
+      x.setAttribute('aria-disabled', 'true');
+      x.setAttribute('aria-describedby', 'powodBlokady');
+    }
     return x;
   };
-  return el('div', 'przyciski', null, [
-    b('ustawAlarm', 'btn glowny', 'Ustaw alarm'),
-    b('pobierzIcs', 'btn', 'Dodaj do kalendarza'),
+  const rzad = el('div', 'przyciski', null, [
+    b('ustawAlarm', 'btn glowny', 'Ustaw alarm', blokady.alarm),
+    b('pobierzIcs', 'btn', 'Dodaj do kalendarza', blokady.kalendarz),
     b('zerujMods', 'btn', 'Wyczyść modyfikatory'),
   ]);
+  if (!blokady.powod) return [rzad];
+  const powod = el('p', 'ostrzezenie', blokady.powod);
+  powod.id = 'powodBlokady';
+  return [rzad, powod];
 }
 
 /** Draws the card for the chosen item, or the prompt when nothing is chosen. */
@@ -248,11 +260,42 @@ export function rysujKarte() {
   czesci.push(siatkaKafli(kafelkiKarty(p, w, { pola: stan.pola, teraz: teraz(), dochod })));
 
   if (p.t === 'mlyn' && Array.isArray(p.sklad) && p.sklad.length > 0) czesci.push(sekcjaSkladnikow(p));
-  czesci.push(sekcjaModyfikatorow(p, runy), przyciski());
+  czesci.push(sekcjaModyfikatorow(p, runy), ...przyciski(blokadyTerminu(teraz(), w.czas)));
 
   const fokus = opisFokusu(karta);
   karta.replaceChildren(...czesci);
+  pilnujEtykiety(karta.querySelector('.tor'));
   if (fokus) /** @type {HTMLElement|null} */ (karta.querySelector(fokus))?.focus();
+}
+
+/** @type {ResizeObserver|null} */
+let obserwatorToru = null;
+
+/**
+ * The bar's caption belongs on its hatched end; where that end is too short for it
+ * (a large saving, a narrow window) it goes under the bar, never over the green.
+ * @param {Element} tor
+ */
+function ulozEtykiete(tor) {
+  const etykieta = /** @type {HTMLElement|null} */ (tor.querySelector('.etykieta'));
+  const skrocony = /** @type {HTMLElement|null} */ (tor.querySelector('.skrocony'));
+  if (!etykieta || !skrocony) return;
+  const wolne = tor.clientWidth * (1 - (parseFloat(skrocony.style.width) || 0) / 100);
+  // the caption's own 13px from the end, and a little air before the green
+  const pod = etykieta.textContent !== '' && etykieta.offsetWidth + 13 + 8 > wolne;
+  tor.classList.toggle('etykieta-pod', pod);
+}
+
+/** Places the caption now and again whenever the bar changes width. @param {Element|null} tor */
+function pilnujEtykiety(tor) {
+  obserwatorToru?.disconnect();
+  if (!tor) return;
+  ulozEtykiete(tor);
+  if (typeof ResizeObserver === 'undefined') return;
+  obserwatorToru ??= new ResizeObserver((wpisy) => {
+    for (const w of wpisy) ulozEtykiete(w.target);
+  });
+  obserwatorToru.observe(tor);
 }
 
 /**
@@ -351,7 +394,13 @@ function rysujOdlozone() {
 
 /** Change of the count input. @param {HTMLInputElement} el */
 export function zmienIlePol(el) {
-  stan.pola = odczytajIlePol(el.value);
+  const pola = odczytajIlePol(el.value);
+  // Text that is not a number stays in the field, marked, and changes nothing.
+  if (pola === null) {
+    sprawdzPole(el);
+    return;
+  }
+  stan.pola = pola;
   if (wcisniety) {
     odlozone = true;
     return;

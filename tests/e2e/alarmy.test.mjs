@@ -403,3 +403,205 @@ test('a tick between pressing and releasing the mouse on a delete button keeps t
   await page.context().close();
 });
 
+
+test('a stored alarm due beyond any clock is dropped: the valid one is listed, counts down and fires', async () => {
+  const page = await env.strona({
+    przedStartem: przygotowanie({
+      rekord: rekordZ([{ nazwa: 'zły', koniec: 1e300 }, { nazwa: 'dobry', koniec: T0 + 60 * MIN }]),
+    }),
+  });
+  assert.deepEqual((await wiersze(page)).map((w) => [w.nazwa, w.dop, w.odlicz, w.indeks]),
+    [['dobry', 'zbiór o czw., 14:00:00', '01:00:00', '0']]);
+  await page.clock.runFor(1000);
+  assert.deepEqual((await wiersze(page)).map((w) => w.odlicz), ['00:59:59']);
+  // the rest of the page came up too: the list and the card answer
+  await wybierz(page, 'Pszenica', 'uprawy');
+  assert.equal(await page.locator('#karta h1').textContent(), 'Pszenica');
+  await page.clock.runFor(59 * MIN);
+  assert.deepEqual((await okno(page)).powiadomienia, []);
+  await page.clock.runFor(MIN);
+  assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'dobry — gotowe do zbioru!']]);
+  assert.deepEqual((await wiersze(page)).map((w) => [w.nazwa, w.klasa, w.odlicz]), [['dobry', 'alarm gotowy', 'ZBIERAJ']]);
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
+});
+
+test('a drawing that throws costs its own row only: the other alarms, the card and the ticker go on', async () => {
+  const pechowy = T0 + 30 * MIN;
+  const page = await env.strona({
+    przedStartem: async (p) => {
+      await przygotowanie({
+        rekord: rekordZ([{ nazwa: 'pechowy', koniec: pechowy }, { nazwa: 'dobry', koniec: T0 + 60 * MIN }]),
+      })(p);
+      // an error nobody foresaw, in the one formatter every row uses
+      await p.addInitScript((zly) => {
+        const format = /** @type {() => (x: number) => string} */ (
+          Object.getOwnPropertyDescriptor(Intl.DateTimeFormat.prototype, 'format')?.get);
+        Object.defineProperty(Intl.DateTimeFormat.prototype, 'format', {
+          configurable: true,
+          get() {
+            const f = format.call(this);
+            return (/** @type {number} */ x) => {
+              if (x === zly) throw new Error('test: formatter failed');
+              return f(x);
+            };
+          },
+        });
+      }, pechowy);
+    },
+  });
+  const bledy = env.bledy.splice(0);
+  assert.ok(bledy.length > 0 && bledy.every((b) => b.includes('test: formatter failed')), bledy.join('\n'));
+  let w = await wiersze(page);
+  assert.deepEqual(w.map((x) => [x.nazwa, x.indeks]), [['pechowy', '0'], ['dobry', '1']]);
+  assert.equal(w[1].dop, 'zbiór o czw., 14:00:00');
+  await page.clock.runFor(2000);
+  w = await wiersze(page);
+  assert.deepEqual(w.map((x) => x.odlicz).slice(1), ['00:59:58']);
+  await wybierz(page, 'Pszenica', 'uprawy');
+  assert.equal(await page.locator('#karta h1').textContent(), 'Pszenica');
+  await page.clock.runFor(30 * MIN);
+  assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'pechowy — gotowe do zbioru!']]);
+  // the broken row can still be deleted, and what is saved is right
+  await page.locator('#alarmy [data-alarm="0"]').click();
+  assert.deepEqual((await wiersze(page)).map((x) => x.nazwa), ['dobry']);
+  assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('ag2') ?? 'null').alarmy.map((a) => a.nazwa)), ['dobry']);
+  await page.clock.runFor(30 * MIN);
+  assert.deepEqual((await okno(page)).powiadomienia.map((p) => p[1]), ['pechowy — gotowe do zbioru!', 'dobry — gotowe do zbioru!']);
+  env.bledy.splice(0);
+  await page.context().close();
+});
+
+test('an event plant due beyond any clock: figures shown, alarm and calendar refused with the reason; nearer ones allowed', async () => {
+  const minuty = (/** @type {number} */ m) => ({ n: `Roślina ${m} min`, sek: m * 60, pd: 10, cena: 1 });
+  const page = await env.strona({
+    przedStartem: przygotowanie({
+      rekord: {
+        ...rekordZ([{ nazwa: 'dobry', koniec: T0 + 60 * MIN }]),
+        eventowe: [minuty(200_000_000_000), minuty(5_000_000_000), minuty(30)],
+      },
+    }),
+  });
+  const stanKarty = () => page.evaluate(() => ({
+    czas: document.querySelector('#karta .duzyczas')?.firstChild?.textContent,
+    termin: document.querySelector('#karta .kafel[data-termin] .wart')?.textContent,
+    alarm: document.getElementById('ustawAlarm')?.getAttribute('aria-disabled') ?? null,
+    ics: document.getElementById('pobierzIcs')?.getAttribute('aria-disabled') ?? null,
+    powod: document.getElementById('powodBlokady')?.textContent ?? null,
+  }));
+  let pobrania = 0;
+  page.on('download', () => { pobrania++; });
+
+  await wybierz(page, 'Roślina 200000000000 min', 'uprawy');
+  let k = await stanKarty();
+  assert.equal(k.czas, '138888888d 21:20:00');
+  assert.equal(k.termin, 'poza zakresem zegara');
+  assert.deepEqual([k.alarm, k.ics], ['true', 'true']);
+  assert.match(/** @type {string} */ (k.powod), /poza zakresem zegara.*alarmu ani wpisu w kalendarzu/);
+  // both still take a press, from the keyboard or the mouse, and do nothing
+  await page.locator('#ustawAlarm').focus();
+  await page.keyboard.press('Enter');
+  await page.locator('#pobierzIcs').click({ force: true });
+  await page.clock.runFor(3000);
+  assert.deepEqual((await wiersze(page)).map((w) => w.nazwa), ['dobry'], 'no alarm was added');
+  assert.equal((await okno(page)).zapisy, 0, 'nothing was saved');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'pobierzIcs', 'the keyboard keeps its place');
+
+  // some eleven thousand years on: a clock shows it, a calendar cannot
+  await wybierz(page, 'Roślina 5000000000 min', 'uprawy');
+  k = await stanKarty();
+  assert.deepEqual([k.alarm, k.ics], [null, 'true']);
+  assert.match(/** @type {string} */ (k.powod), /po roku 9999/);
+  await page.locator('#pobierzIcs').click({ force: true });
+  await page.locator('#ustawAlarm').click();
+  assert.deepEqual((await wiersze(page)).map((w) => w.nazwa), ['dobry', 'Roślina 5000000000 min (pole 2×2)']);
+
+  await wybierz(page, 'Roślina 30 min', 'uprawy');
+  k = await stanKarty();
+  assert.deepEqual([k.alarm, k.ics, k.powod], [null, null, null]);
+  const [pobranie] = await Promise.all([page.waitForEvent('download'), page.locator('#pobierzIcs').click()]);
+  const tekst = readFileSync(/** @type {string} */ (await pobranie.path()), 'utf8');
+  const wyd = new ICAL.Event(new ICAL.Component(ICAL.parse(tekst)).getFirstSubcomponent('vevent'));
+  assert.equal(wyd.startDate.toJSDate().getTime(), T0 + 3000 + 30 * MIN);
+  assert.equal(pobrania, 1, 'the refused exports made no file');
+
+  await page.clock.runFor(60 * MIN);
+  assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'dobry — gotowe do zbioru!']]);
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
+});
+
+test('the moment the window is shown or focused again, overdue alarms fire without waiting for the timer', async () => {
+  const page = await env.strona({
+    przedStartem: przygotowanie({
+      rekord: rekordZ([{ nazwa: 'pierwszy', koniec: T0 + 30 * MIN }, { nazwa: 'drugi', koniec: T0 + 40 * MIN }]),
+    }),
+  });
+  /** @param {'visible'|'hidden'} v */
+  const widocznosc = (v) => page.evaluate((v) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => v });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => v === 'hidden' });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, v);
+  await widocznosc('hidden');
+  // a throttled window: the wall clock moves on, no timer runs
+  await page.clock.setSystemTime(T0 + 35 * MIN);
+  await widocznosc('hidden');
+  assert.deepEqual((await okno(page)).powiadomienia, [], 'hiding does not tick');
+  await widocznosc('visible');
+  assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'pierwszy — gotowe do zbioru!']]);
+  assert.deepEqual((await wiersze(page)).map((w) => [w.nazwa, w.odlicz]), [['pierwszy', 'ZBIERAJ'], ['drugi', '00:05:00']]);
+
+  await page.clock.setSystemTime(T0 + 41 * MIN);
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  assert.deepEqual((await okno(page)).powiadomienia.map((p) => p[1]), ['pierwszy — gotowe do zbioru!', 'drugi — gotowe do zbioru!']);
+  // each fired once: the timer's next tick adds nothing
+  await page.clock.runFor(2000);
+  assert.equal((await okno(page)).powiadomienia.length, 2);
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
+});
+
+test('a long name without spaces keeps the countdown and the delete button in the row, at 800 px too', async () => {
+  const dluga = 'Superdługanazwabezżadnejspacji'.repeat(6);
+  const page = await env.strona({
+    viewport: { width: 800, height: 700 },
+    przedStartem: przygotowanie({ rekord: rekordZ([{ nazwa: dluga, koniec: T0 + 60 * MIN }, { nazwa: 'krótka', koniec: T0 + 90 * MIN }]) }),
+  });
+  const uklad = await page.$$eval('#alarmy .alarm', (l) => l.map((w) => {
+    const r = w.getBoundingClientRect();
+    const x = /** @type {Element} */ (w.querySelector('.skasuj')).getBoundingClientRect();
+    const o = /** @type {Element} */ (w.querySelector('.odlicz')).getBoundingClientRect();
+    return { wRzedzie: x.right <= r.right && o.right <= x.left, wOknie: r.right <= document.documentElement.clientWidth };
+  }));
+  assert.deepEqual(uklad, [{ wRzedzie: true, wOknie: true }, { wRzedzie: true, wOknie: true }]);
+  assert.equal((await wiersze(page))[0].nazwa, dluga);
+  await page.context().close();
+});
+
+test('deleting alarms from the keyboard: focus goes to the next delete button, then the previous, then the heading', async () => {
+  const page = await env.strona({
+    przedStartem: przygotowanie({
+      rekord: rekordZ([{ nazwa: 'A', koniec: T0 + 10 * MIN }, { nazwa: 'B', koniec: T0 + 20 * MIN }, { nazwa: 'C', koniec: T0 + 30 * MIN }]),
+    }),
+  });
+  const fokus = () => page.evaluate(() => {
+    const a = document.activeElement;
+    return a?.getAttribute('aria-label') ?? a?.textContent ?? null;
+  });
+  await page.locator('#alarmy [data-alarm="0"]').focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await fokus(), 'Usuń alarm: B');
+  await page.keyboard.press('Tab');
+  assert.equal(await fokus(), 'Usuń alarm: C');
+  await page.keyboard.press('Space');
+  assert.equal(await fokus(), 'Usuń alarm: B');
+  await page.keyboard.press('Enter');
+  assert.equal(await fokus(), 'Alarmy');
+  assert.deepEqual((await wiersze(page)).map((w) => w.tekst), [PUSTO]);
+  // and from the heading the keyboard goes on down the page
+  await page.keyboard.press('Tab');
+  assert.notEqual(await page.evaluate(() => document.activeElement?.tagName), 'BODY');
+  assert.deepEqual(env.bledy, []);
+  await page.context().close();
+});

@@ -392,6 +392,71 @@ test('runes of the active profile: the note names them and they reach the figure
   await page.context().close();
 });
 
+test("the bar's caption never lies on the green: on the hatched end when it fits, under the bar when not", async () => {
+  const page = await otworz();
+  await wybierz(page, 'Gołębnik I: Żółty', 'zagrody');
+  await page.locator('label.mod', { hasText: 'Woda' }).click();
+  const uklad = () => page.evaluate(() => {
+    const r = (/** @type {string} */ s) => /** @type {Element} */ (document.querySelector(s)).getBoundingClientRect();
+    const tor = r('#karta .tor');
+    const zielony = r('#karta .tor .skrocony');
+    const et = r('#karta .tor .etykieta');
+    const widoczne = document.elementFromPoint(et.left + et.width / 2, et.top + et.height / 2);
+    return {
+      naZielonym: et.left < zielony.right && et.top < zielony.bottom && et.bottom > zielony.top,
+      wTorze: et.top >= tor.top && et.bottom <= tor.bottom,
+      podTorem: et.top >= tor.bottom,
+      wOknie: et.right <= window.innerWidth,
+      widoczna: !!widoczne?.closest('.etykieta'),
+    };
+  });
+  // each row: window width, where the caption of an 80% bar stands
+  for (const [szer, gdzie] of [[1920, 'wTorze'], [900, 'podTorem'], [800, 'podTorem'], [1920, 'wTorze']]) {
+    await page.setViewportSize({ width: szer, height: 860 });
+    // the new width is laid out and settled after two frames
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const u = await uklad();
+    assert.deepEqual(u, { naZielonym: false, wTorze: gdzie === 'wTorze', podTorem: gdzie === 'podTorem', wOknie: true, widoczna: true },
+      `${szer} px`);
+  }
+  await page.context().close();
+});
+
+test('a count typed with a comma or a point is the same count; text that is not a number is refused and marked', async () => {
+  const page = await otworz();
+  await wybierz(page, 'Gołębnik I: Żółty', 'zagrody');
+  const wpisz = async (/** @type {string} */ tekst) => {
+    await page.locator('#ilePol').fill(tekst);
+    await page.locator('#ilePol').press('Enter');
+    return odczytajKarte(page);
+  };
+  const stanPola = () => page.locator('#ilePol').evaluate((e) => ({
+    wartosc: /** @type {HTMLInputElement} */ (e).value, zly: e.getAttribute('aria-invalid'), ramka: getComputedStyle(e).borderTopColor,
+  }));
+  const jeden = await wpisz('1');
+  const przecinek = await wpisz('2,5');
+  const kropka = await wpisz('2.5');
+  // 72.5 experience a pen: two and a half pens, not twenty-five
+  assert.equal(przecinek.kafle[0][1], '181,25');
+  assert.notEqual(przecinek.kafle[0][1], jeden.kafle[0][1]);
+  // (the ready-time tile, last, follows the real clock, so it is left out)
+  const figury = (/** @type {{kafle: string[][]}} */ k) => k.kafle.slice(0, -1);
+  assert.deepEqual(figury(kropka), figury(przecinek));
+  assert.deepEqual([przecinek.ilePol, kropka.ilePol], ['2,5', '2,5']);
+  assert.deepEqual(await stanPola(), { wartosc: '2,5', zly: null, ramka: 'rgb(51, 84, 70)' });
+
+  for (const zly of ['dwa', '2,5,1', '1e3']) {
+    const k = await wpisz(zly);
+    assert.deepEqual(figury(k), figury(kropka), `${zly}: the figures stay those of 2.5`);
+    assert.deepEqual(await stanPola(), { wartosc: zly, zly: 'true', ramka: 'rgb(201, 96, 63)' }, zly);
+  }
+  // the next good number clears the mark; the alarm takes the good count
+  const trzy = await wpisz('3');
+  assert.equal(trzy.kafle[0][1], '217,50');
+  assert.equal((await stanPola()).zly, null);
+  await page.context().close();
+});
+
 test("a user's event plant: no picture, unknown unlock, its name shown as text", async () => {
   const nazwa = 'Testowa <b>roślina</b> & "eventowa"';
   const page = await otworz({ eventowe: [{ n: nazwa, sek: 3600, pd: 10, cena: 0 }] });
@@ -410,7 +475,7 @@ test("a user's event plant: no picture, unknown unlock, its name shown as text",
 test('the count field: empty, zero and negative become 1, a fraction is kept', async () => {
   const page = await otworz();
   await wybierz(page, 'Gołębnik I: Żółty', 'zagrody');
-  for (const [wpis, pola, plon] of [['', '1', '1 szt.'], ['0', '1', '1 szt.'], ['-4', '1', '1 szt.'], ['2.5', '2.5', '3 szt.'], ['1500', '1500', `1500 szt.`], ['12345', '12345', `12${NBSP}345 szt.`]]) {
+  for (const [wpis, pola, plon] of [['', '1', '1 szt.'], ['0', '1', '1 szt.'], ['-4', '1', '1 szt.'], ['2.5', '2,5', '3 szt.'], ['1500', '1500', `1500 szt.`], ['12345', '12345', `12${NBSP}345 szt.`]]) {
     await page.locator('#ilePol').fill(wpis);
     await page.locator('#ilePol').dispatchEvent('change');
     const k = await odczytajKarte(page);

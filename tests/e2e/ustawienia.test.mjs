@@ -337,6 +337,65 @@ test('event plants: add up to three, minutes stored as seconds, delete', async (
   bezBledow();
 });
 
+test("the dialog's number fields: comma or point alike, text refused and marked, six digits shown whole", async () => {
+  const page = await env.strona();
+  await otworz(page);
+  await page.click('#dodajEventowa');
+  const pole = (/** @type {string} */ sel) => page.locator(sel);
+  // each row: field, typed text, what the record then holds there
+  const przypadki = [
+    ['[data-ev="0"][data-pole="min"]', '1,5', (r) => r.eventowe[0].sek, 90],
+    ['[data-ev="0"][data-pole="min"]', '2.5', (r) => r.eventowe[0].sek, 150],
+    ['[data-ev="0"][data-pole="pd"]', '12,25', (r) => r.eventowe[0].pd, 12.25],
+    ['[data-ev="0"][data-pole="cena"]', '0,1', (r) => r.eventowe[0].cena, 0.1],
+    ['[data-ev="0"][data-pole="cena"]', '', (r) => r.eventowe[0].cena, 0],
+    ['[data-prof="0"][data-pole="lvlG"]', '250', (r) => r.profile[0].lvlG, 250],
+    ['[data-prof="0"][data-pole="lvlB"]', '7', (r) => r.profile[0].lvlB, 7],
+  ];
+  for (const [sel, tekst, czytaj, oczek] of przypadki) {
+    await pole(sel).fill(tekst);
+    assert.equal(czytaj(await zapisany(page)), oczek, `${sel} ${JSON.stringify(tekst)}`);
+    assert.equal(await pole(sel).getAttribute('aria-invalid'), null);
+  }
+  // text that is not a number: marked, and the last good value stays
+  const przed = await rekord(page);
+  for (const [sel, tekst] of [['[data-ev="0"][data-pole="pd"]', '12,2,5'], ['[data-prof="0"][data-pole="lvlG"]', 'sto']]) {
+    await pole(sel).fill(tekst);
+    assert.equal(await pole(sel).getAttribute('aria-invalid'), 'true', sel);
+    assert.equal(await pole(sel).evaluate((e) => getComputedStyle(e).borderTopColor), 'rgb(201, 96, 63)');
+  }
+  assert.equal(await rekord(page), przed, 'nothing was saved');
+  assert.deepEqual(await poziomy(page), ['250', '7'], 'the header keeps the last good levels');
+
+  // the arrow keys step as a number field's would
+  await pole('[data-ev="0"][data-pole="cena"]').fill('0,1');
+  await pole('[data-ev="0"][data-pole="cena"]').press('ArrowUp');
+  assert.equal(await pole('[data-ev="0"][data-pole="cena"]').inputValue(), '0,2');
+  assert.equal((await zapisany(page)).eventowe[0].cena, 0.2);
+
+  // six digits in each number field of a plant are shown whole
+  for (const p of ['min', 'pd', 'cena']) await pole(`[data-ev="0"][data-pole="${p}"]`).fill('123456');
+  const przyciete = await page.$$eval('#listaEventowych input[inputmode="decimal"]', (l) =>
+    l.filter((e) => e.scrollWidth > e.clientWidth).map((e) => e.getAttribute('data-pole')));
+  assert.deepEqual(przyciete, []);
+  await page.context().close();
+  bezBledow();
+});
+
+test('a stored sound we do not offer shows as what it is, and choosing Kogut then saves Kogut', async () => {
+  const page = await stronaZRekordem(DOMYSLNY.replace('dzwieki/kogut.mp3', 'dzwieki/inny.mp3'));
+  await otworz(page);
+  const opcje = await page.locator('#wyborDzwieku option').evaluateAll((l) => l.map((o) => [o.value, o.textContent]));
+  assert.deepEqual(opcje, [
+    ['dzwieki/kogut.mp3', 'Kogut'], ['dzwieki/krowa.mp3', 'Krowa'], ['dzwieki/inny.mp3', 'inny.mp3 (brak pliku)'], ['', 'bez dźwięku'],
+  ]);
+  assert.equal(await page.locator('#wyborDzwieku option:checked').textContent(), 'inny.mp3 (brak pliku)');
+  await page.selectOption('#wyborDzwieku', 'dzwieki/kogut.mp3');
+  assert.equal((await zapisany(page)).dzwiek, 'dzwieki/kogut.mp3');
+  await page.context().close();
+  bezBledow();
+});
+
 test('sound choice is saved and "Odsłuchaj" plays the chosen sound', async () => {
   const page = await env.strona({
     przedStartem: (p) => p.addInitScript(() => {

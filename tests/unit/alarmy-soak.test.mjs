@@ -27,6 +27,7 @@ class Element {
   getAttribute(k) { return this.attrs[k] ?? null; }
   append(...c) { this.children.push(...c); }
   replaceChildren(...c) { this.children = c; }
+  contains(e) { return e === this || this.children.some((c) => c === e || c.contains?.(e)); }
 }
 const kontener = new Element('div');
 globalThis.document = /** @type {any} */ ({

@@ -3,7 +3,7 @@ process.env.TZ = 'Europe/Warsaw';
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fmtCzas, fmtLiczba, fmtGodzina, etykPD } from '../../page/format.js';
+import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, zegarStrefy, etykPD } from '../../page/format.js';
 
 const NBSP = '\u00a0';
 
@@ -52,6 +52,42 @@ test('fmtGodzina: short Polish weekday and 24-hour time in the local zone', () =
   const dni = [];
   for (let i = 0; i < 7; i++) dni.push(fmtGodzina(Date.UTC(2026, 0, 5 + i, 10, 0, 0)).split(',')[0]);
   assert.deepEqual(dni, ['pon.', 'wt.', 'śr.', 'czw.', 'pt.', 'sob.', 'niedz.']);
+});
+
+test('fmtGodzina: a time no clock can show gives a text, never an error', () => {
+  for (const ms of [1e300, -1e300, 8.64e15 + 1, -8.64e15 - 1, Infinity, -Infinity, NaN, Number.MAX_VALUE]) {
+    assert.equal(czyCzasZegara(ms), false, String(ms));
+    assert.equal(fmtGodzina(ms), 'poza zakresem zegara', String(ms));
+  }
+  // the very ends of the range are still times: a Saturday and a Tuesday
+  assert.equal(czyCzasZegara(8.64e15), true);
+  assert.equal(fmtGodzina(8.64e15), 'sob., 02:00:00');
+  assert.equal(fmtGodzina(-8.64e15), 'wt., 01:24:00');
+  for (const x of ['1', null, undefined, {}]) assert.equal(czyCzasZegara(x), false, String(x));
+});
+
+test('fmtGodzina: a new system zone with the same offset at one instant is still a new zone', () => {
+  const zima = Date.UTC(2026, 0, 5, 12, 0, 0);
+  const lato = Date.UTC(2026, 6, 4, 12, 0, 0);
+  const dawny = zegarStrefy.teraz;
+  let t = 1e6;
+  zegarStrefy.teraz = () => t;
+  try {
+    process.env.TZ = 'Europe/Warsaw';
+    t += 5000;
+    assert.equal(fmtGodzina(zima), 'pon., 13:00:00');
+    // Lagos keeps UTC+1 all year: the same offset as Warsaw in winter, one hour less in summer
+    process.env.TZ = 'Africa/Lagos';
+    t += 5000;
+    assert.equal(fmtGodzina(lato), 'sob., 13:00:00');
+    assert.equal(fmtGodzina(zima), 'pon., 13:00:00');
+    process.env.TZ = 'Europe/Warsaw';
+    t += 5000;
+    assert.equal(fmtGodzina(lato), 'sob., 14:00:00');
+  } finally {
+    zegarStrefy.teraz = dawny;
+    process.env.TZ = 'Europe/Warsaw';
+  }
 });
 
 test('etykPD: tropical points on Bahamarama only', () => {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import ICAL from 'ical.js';
-import { tekstIcs, stempel, escapujTekst, zawinLinie, nazwaPlikuIcs } from '../../page/alarms/ical.js';
+import { tekstIcs, stempel, czyStempel, escapujTekst, zawinLinie, nazwaPlikuIcs } from '../../page/alarms/ical.js';
 
 const oktety = (/** @type {string} */ s) => Buffer.byteLength(s, 'utf8');
 
@@ -34,6 +34,25 @@ test('stamps: UTC, zero-padded, milliseconds cut off (never rounded up)', () => 
     [Date.UTC(999, 0, 1, 0, 0, 0), '999' + '0101T000000Z'],
   ];
   for (const [ms, oczekiwany] of cases) assert.equal(stempel(/** @type {number} */ (ms)), oczekiwany);
+});
+
+test('a time no date can hold still gives a stamp a calendar reads; czyStempel tells the times that fit', () => {
+  const cases = [
+    [NaN, '10000101T000000Z'],
+    [1e300, '99991231T235959Z'],
+    [Infinity, '99991231T235959Z'],
+    [-Infinity, '10000101T000000Z'],
+  ];
+  for (const [ms, oczekiwany] of cases) assert.equal(stempel(/** @type {number} */ (ms)), oczekiwany, String(ms));
+  const pasuja = [
+    [Date.UTC(9999, 11, 31, 23, 59, 59, 999), true],
+    [Date.UTC(10000, 0, 1), false], // a five-digit year: a parser reads it as something else or not at all
+    [Date.UTC(1000, 0, 1), true],
+    [Date.UTC(999, 11, 31), false],
+    [NaN, false],
+    [8.64e15, false],
+  ];
+  for (const [ms, tak] of pasuja) assert.equal(czyStempel(ms), tak, String(ms));
 });
 
 test('the 1-second floor of the calculation starts the event a second after export', () => {

@@ -131,7 +131,8 @@ test('income tile: game price, the stall and its hourly rate, Super Ceny only wi
   assert.deepEqual([d.wart, d.dop], [`27${NBSP}000`, `na stoisku 40${NBSP}500 (60${NBSP}750/godz.)`]);
 });
 
-test('count field: at least 1, fractions and large counts kept, unusable input is 1', () => {
-  const przypadki = [['', 1], ['  ', 1], ['abc', 1], ['0', 1], ['-3', 1], ['0.5', 1], ['2.5', 2.5], ['7', 7], ['1500', 1500], ['1e400', 1]];
+test('count field: at least 1, fractions and large counts kept, comma as good as point, text refused', () => {
+  const przypadki = [['', 1], ['  ', 1], ['0', 1], ['-3', 1], ['0.5', 1], ['0,5', 1], ['2.5', 2.5], ['2,5', 2.5], ['7', 7],
+    ['1500', 1500], ['abc', null], ['2,5,0', null], ['1e400', null], ['9'.repeat(400), null]];
   for (const [v, oczek] of przypadki) assert.equal(odczytajIlePol(v), oczek, JSON.stringify(v));
 });

@@ -92,6 +92,10 @@ const PRZYPADKI = [
   ['alarms without a numeric due time are dropped',
     rekord({ alarmy: [{ nazwa: 'a' }, { nazwa: 'b', koniec: String(TERAZ + MIN) }, { nazwa: 'c', koniec: null }, 5, null, { nazwa: 7, koniec: TERAZ + MIN }] }),
     { alarmy: [{ nazwa: '', koniec: TERAZ + MIN }] }],
+  ['alarms due beyond what a clock can show are dropped, the last showable instant stays',
+    rekord({ alarmy: [{ nazwa: 'zły', koniec: 1e300 }, { nazwa: 'dobry', koniec: TERAZ + 60 * MIN },
+      { nazwa: 'tuż za', koniec: 8.64e15 + 1 }, { nazwa: 'skraj', koniec: 8.64e15 }] }),
+    { alarmy: [{ nazwa: 'dobry', koniec: TERAZ + 60 * MIN }, { nazwa: 'skraj', koniec: 8.64e15 }] }],
   ['alarm list that is not a list', rekord({ alarmy: 'x' }), {}],
   ['members of a later version are ignored', rekord({ profile: [{ ...farma('A'), kolor: 'red' }], wersja: 3 }), { profile: [farma('A')] }],
 ];

@@ -181,8 +181,9 @@ const rekordZepsuty = obiektTekst([
 const poprawnyProfil = (p) => zwykly(p) && typeof p.nazwa === 'string' && liczba(p.lvlG) && liczba(p.lvlB)
   && zwykly(p.runy) && Object.values(p.runy).every((v) => typeof v === 'boolean') && !Object.hasOwn(p.runy, '__proto__');
 const poprawnaRoslina = (e) => zwykly(e) && typeof e.n === 'string' && liczba(e.sek) && liczba(e.pd) && liczba(e.cena);
+// a due time is usable when a clock can show it: within 8.64e15 ms of the epoch
 const poprawnyAlarm = (a) => zwykly(a) && typeof a.nazwa === 'string' && liczba(a.koniec) && a.koniec > TERAZ - GODZINA
-  && (a.powiadomiono === undefined || typeof a.powiadomiono === 'boolean');
+  && a.koniec <= 8.64e15 && (a.powiadomiono === undefined || typeof a.powiadomiono === 'boolean');
 const jakAlarm = (a) => (a.powiadomiono === true ? { nazwa: a.nazwa, koniec: a.koniec, powiadomiono: true } : { nazwa: a.nazwa, koniec: a.koniec });
 const jakProfil = (p) => ({ nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: { ...p.runy } });
 const jakRoslina = (e) => ({ n: e.n, sek: e.sek, pd: e.pd, cena: e.cena });
