@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build run test typecheck test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows
+.PHONY: all setup build run test typecheck test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows dist
 
 all: build
 
@@ -71,3 +71,9 @@ windows: build
 
 test-windows: windows
 	@BUILD_WIN=$(BUILD_WIN) AGROLIK_WWW=$(BUILD)/www tests/windows/run
+
+# What a player installs: the Debian package and the Windows installer, made from
+# the two builds above, in $(BUILD_DIST) (tools/make-dist says how).
+BUILD_DIST ?= build-dist
+dist: windows
+	@BUILD=$(BUILD) BUILD_WIN=$(BUILD_WIN) tools/make-dist $(BUILD_DIST)
