@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   numerPomieszczenia, metryczkaKarty, ostrzezeniaKarty, udzialPaska, zegaryKarty, kafelkiKarty,
-  kafelZysku, odczytajIlePol,
+  kafelZysku, odczytajIlePol, blokadyTerminu,
 } from '../../page/views/karta-model.js';
 import { pozycjaZWariantem, policz, dochody } from '../../page/calc/index.js';
 
@@ -135,4 +135,24 @@ test('count field: at least 1, fractions and large counts kept, comma as good as
   const przypadki = [['', 1], ['  ', 1], ['0', 1], ['-3', 1], ['0.5', 1], ['0,5', 1], ['2.5', 2.5], ['2,5', 2.5], ['7', 7],
     ['1500', 1500], ['abc', null], ['2,5,0', null], ['1e400', null], ['9'.repeat(400), null]];
   for (const [v, oczek] of przypadki) assert.equal(odczytajIlePol(v), oczek, JSON.stringify(v));
+});
+
+test('what a due time rules out: nothing, the calendar only (after year 9999), or both (beyond the clock)', () => {
+  const MIN = 60;
+  const przypadki = [
+    [10 * MIN, false, false],
+    [5_000_000_000 * MIN, false, true], // some eleven thousand years on
+    [(Date.UTC(9999, 11, 31, 23, 54, 59) - TERAZ) / 1000, false, false], // the event ends at the last stamp
+    [(Date.UTC(9999, 11, 31, 23, 55) - TERAZ) / 1000, false, true], // it would end in year 10000
+    [(8.64e15 - TERAZ) / 1000, false, true],
+    [(8.64e15 - TERAZ) / 1000 + 0.001, true, true],
+    [200_000_000_000 * MIN, true, true],
+    [Infinity, true, true],
+    [NaN, true, true],
+  ];
+  for (const [czas, alarm, kalendarz] of przypadki) {
+    const b = blokadyTerminu(TERAZ, czas);
+    assert.deepEqual([b.alarm, b.kalendarz], [alarm, kalendarz], String(czas));
+    assert.equal(b.powod === null, !alarm && !kalendarz, String(czas));
+  }
 });
