@@ -340,8 +340,13 @@ test('warnings: unverified time, special factory in amber, unknown banana count'
 });
 
 test('the ticker refreshes only the ready-time value, leaving a typed count alone', async () => {
-  const page = await env.strona({ przedStartem: (p) => p.clock.install({ time: T0 }) });
-  await page.clock.pauseAt(T0 + 5000);
+  // paused before the page starts: a slow start on a busy machine must not run past T0 + 5 s
+  const page = await env.strona({
+    przedStartem: async (p) => {
+      await p.clock.install({ time: T0 });
+      await p.clock.pauseAt(T0 + 5000);
+    },
+  });
   await wybierz(page, 'Pszenica', 'uprawy');
   const termin = page.locator('#karta .kafelki > .kafel:last-child');
   assert.deepEqual(await termin.locator('.etyk').textContent(), 'Termin zbioru');
