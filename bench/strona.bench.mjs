@@ -3,11 +3,10 @@
 // Uses the SYNTHETIC full-size catalog and pictures (bench/katalog-syntetyczny.mjs).
 //
 //   node bench/strona.bench.mjs [--www DIR] [--powtorzenia N]
-import { join, normalize } from 'node:path';
-import { statSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { join } from 'node:path';
+import { statSync } from 'node:fs';
 import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
-import { przygotujStrone } from './strona-pelna.mjs';
+import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
 
 const arg = process.argv.slice(2);
 const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] : d; };
@@ -62,24 +61,6 @@ function czujnikKlawiszy() {
       k.port2.postMessage(0);
     });
   });
-}
-
-// A plain static server: agrolik-serve would first compress the whole 18 MB folder,
-// which takes longer than the measurements themselves; the page's bytes are the same.
-async function serwerStatyczny(katalog) {
-  const s = createServer((req, res) => {
-    const sciezka = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '') || 'index.html';
-    try {
-      const dane = readFileSync(join(katalog, sciezka.includes('..') ? 'index.html' : sciezka));
-      res.writeHead(200, { 'Content-Type': sciezka.endsWith('.mp3') ? 'audio/mpeg' : 'text/html; charset=utf-8' });
-      res.end(dane);
-    } catch {
-      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-      res.end(readFileSync(join(katalog, 'index.html')));
-    }
-  });
-  await new Promise((r) => s.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${s.address().port}/`, close: () => new Promise((r) => s.close(r)) };
 }
 
 const serwer = await serwerStatyczny(www);

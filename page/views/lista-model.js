@@ -103,3 +103,25 @@ export function oknoListy(wysokosci, poczatek, gora, widok, zapas) {
   while (b < n && y < g + widok + zapas) y += wysokosci[b++];
   return { a, b };
 }
+
+/** @type {Readonly<Record<string, string>>} */
+const NAZWY_KOLEJNOSCI = { nazwa: 'alfabetycznie', pdh: 'najwięcej PD/godz.', czas: 'najkrótszy czas' };
+
+/**
+ * What the filters hidden behind the "Filtry" button hold, in a few words: the chosen
+ * category, area and variety, an order other than the level one, and the two boxes.
+ * @param {{grupa: string, teren: string, odmiana: string, sort: string, tylkoMoje: boolean, pokazEventy: boolean}} s
+ * @param {{grupy: ReadonlyArray<readonly [string, string]>, tereny: ReadonlyArray<readonly [string, string]>, odmiany: ReadonlyArray<readonly [string, string]>}} slowniki
+ */
+export function podsumowanieFiltrow(s, slowniki) {
+  /** @param {ReadonlyArray<readonly [string, string]>} tabela @param {string} id */
+  const etykieta = (tabela, id) => tabela.find(([k]) => k === id)?.[1] ?? id;
+  const czesci = [];
+  if (s.grupa !== 'wszystko') czesci.push(etykieta(slowniki.grupy, s.grupa));
+  if (s.teren !== 'wszystko') czesci.push(etykieta(slowniki.tereny, s.teren));
+  if (s.odmiana !== 'wszystko') czesci.push(etykieta(slowniki.odmiany, s.odmiana));
+  if (s.sort !== 'lvl') czesci.push(NAZWY_KOLEJNOSCI[s.sort] ?? s.sort);
+  if (s.tylkoMoje) czesci.push('dostępne');
+  if (s.pokazEventy) czesci.push('z eventowymi');
+  return czesci.length ? czesci.join(' · ') : 'wszystkie pozycje';
+}

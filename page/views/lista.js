@@ -5,11 +5,11 @@
 // Every drawing rebuilds the list from `stan`. With the full catalog that is up to
 // 2,127 rows and their headers, too many to build between two keystrokes, so a drawing
 // builds at once the count line, the rows in and near the view and the header of the
-// group in view, and stands in for the rest with placeholders of the estimated height;
-// rows are built as they scroll near the view (keyboard focus moving down the rows
-// scrolls them too). Placeholders take the heights the rows had when last laid out, so
-// building them, or drawing the list again, moves nothing on screen and the scroll
-// position shows the same rows.
+// group in view, and stands in for the rest with placeholders; rows are built as they
+// scroll near the view (keyboard focus moving down the rows scrolls them too).
+// Every line has a height fixed by the stylesheet for its kind (one-line name, a tag line
+// or not, header), so placeholders have exactly the height of what they stand for: the
+// list's height is right from the first drawing and building rows moves nothing.
 
 import { stan, ustawienia } from '../stan.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
@@ -19,21 +19,37 @@ import { fmtCzas } from '../format.js';
 import { rysujKarte } from './karta.js';
 import { el, $ } from './dom.js';
 import {
-  TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy,
+  TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow,
 } from './lista-model.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 /** @typedef {import('./lista-model.js').WpisListy} WpisListy */
 
-/** Height of a one-line row: the guess before any row has been laid out. */
-const WYS_WIERSZA = 52;
-/** Offset of the first entry: the list's top padding and the count line. */
-const POCZATEK = 36;
 /** Margin built beyond the view, above and below. */
 const ZAPAS = 400;
 
-let wysNaglowka = 34;
-let naglowekZmierzony = false;
+/**
+ * Heights of the list's lines, from the stylesheet's custom properties, which also set
+ * them (read once: they do not change while the page lives).
+ * @type {{wiersz: number, naglowek: number, licznik: number} | null}
+ */
+let wys = null;
+function wysokosciLinii() {
+  if (!wys) {
+    const styl = getComputedStyle(document.documentElement);
+    /** @param {string} nazwa @param {number} domyslna */
+    const px = (nazwa, domyslna) => {
+      const v = parseFloat(styl.getPropertyValue(nazwa));
+      return v > 0 ? v : domyslna;
+    };
+    wys = {
+      wiersz: px('--wys-wiersza', 52),
+      naglowek: px('--wys-naglowka', 34),
+      licznik: px('--wys-licznika', 36),
+    };
+  }
+  return wys;
+}
 
 const ETYKIETY_GRUP = new Map(GRUPY);
 /** @param {string} t */
@@ -118,110 +134,34 @@ function wiersz(p, teren, odmiana) {
   }
 
   const [tekstPoz, tytul] = komorkaPoziomu(p);
-  const lvl = el('span', 'lvl mono', tekstPoz);
+  // A long temple stage ("XIII/86") is set tighter so that it stays inside its cell.
+  const lvl = el('span', tekstPoz.length > 5 ? 'lvl mono ciasny' : 'lvl mono', tekstPoz);
   lvl.title = tytul;
 
+  // The name takes one line and the tags the next, so every row has the same height;
+  // a name too long for its line ends in an ellipsis and shows whole on hover.
   const srodek = el('span', 'srodek');
-  srodek.append(el('b', '', p.n));
-  if (teren !== null) srodek.append(el('span', 'teren', teren));
-  if (odmiana !== null) srodek.append(el('span', 'teren odmiana', odmiana));
+  const nazwa = el('b', '', p.n);
+  nazwa.title = p.n;
+  srodek.append(nazwa);
+  if (teren !== null || odmiana !== null) {
+    const znaczki = el('span', 'znaczki');
+    if (teren !== null) znaczki.append(el('span', 'teren', teren));
+    if (odmiana !== null) znaczki.append(el('span', 'teren odmiana', odmiana));
+    srodek.append(znaczki);
+  }
 
   b.append(lvl, srodek, el('span', 'czas mono', fmtCzas(p.sek)));
   return b;
 }
 
-// Heights of rows as last laid out, by record and tag, so that lines not built (and rows
-// out of view) stand in at the height they will have: then building them, or drawing
-// the list again, moves nothing under the user's eyes. Rows never laid out stand in at
-// the mean of those that were.
-/** @type {Map<string, number>} */
-const wysokosciWierszy = new Map();
-let sumaWysokosci = 0;
-let liczbaWysokosci = 0;
-/** @type {WeakMap<Element, string>} */
-const kluczeWierszy = new WeakMap();
 /** Line elements of the current drawing to their entry's position. @type {WeakMap<Element, number>} */
 let indeksyLinii = new WeakMap();
-const obserwatorWierszy = typeof ResizeObserver === 'function'
-  ? new ResizeObserver((zmiany) => {
-    let zmiana = false;
-    for (const z of zmiany) {
-      const k = kluczeWierszy.get(z.target);
-      const h = z.borderBoxSize?.[0]?.blockSize ?? z.target.getBoundingClientRect().height;
-      if (!k || !(h > 0)) continue;
-      const bylo = wysokosciWierszy.get(k);
-      if (bylo === h) continue;
-      if (bylo === undefined) {
-        sumaWysokosci += h;
-        liczbaWysokosci++;
-      }
-      wysokosciWierszy.set(k, h);
-      zmiana = true;
-    }
-    if (zmiana) dopasujZaslepki();
-  })
-  : null;
-
-/**
- * Gives the placeholders the heights learnt since they were made. A placeholder above
- * the view that grows or shrinks would move what the user looks at, so the scroll
- * offset moves by the same amount.
- */
-function dopasujZaslepki() {
-  if (!rys || !rys.luki.length) return;
-  const { wpisy, wysokosci, przed, luki, lista } = rys;
-  for (let i = 0; i < wpisy.length; i++) {
-    wysokosci[i] = wysokosc(wpisy[i]);
-    przed[i + 1] = przed[i] + wysokosci[i];
-  }
-  const gora = lista.scrollTop;
-  let przesuniecie = 0;
-  for (const l of luki) {
-    const stara = l.el.offsetHeight;
-    const nowa = przed[l.do] - przed[l.od];
-    if (Math.abs(nowa - stara) < 0.5) continue;
-    if (l.el.offsetTop + stara <= gora) przesuniecie += nowa - stara;
-    l.el.style.height = nowa + 'px';
-  }
-  if (przesuniecie) {
-    lista.scrollTop = gora + przesuniecie;
-    wymiaryListy(lista).gora = lista.scrollTop;
-  }
-}
-
-/** @type {WeakMap<WpisListy, string>} */
-const kluczeWpisow = new WeakMap();
-
-/**
- * What a row's height depends on: the record and its tags. Kept per entry, since the
- * heights of every entry are looked up again whenever a row's height is learnt.
- * @param {WpisListy} w
- */
-function kluczWiersza(w) {
-  if ('naglowek' in w) return '';
-  let k = kluczeWpisow.get(w);
-  if (k === undefined) {
-    k = `${indeksPozycji(w.p)}|${w.p.n}|${w.teren ?? ''}|${w.odmiana ?? ''}`;
-    kluczeWpisow.set(w, k);
-  }
-  return k;
-}
-
-/** @param {WpisListy} w */
-function wysokosc(w) {
-  if ('naglowek' in w) return wysNaglowka;
-  return wysokosciWierszy.get(kluczWiersza(w)) ?? (liczbaWysokosci ? sumaWysokosci / liczbaWysokosci : WYS_WIERSZA);
-}
 
 /** @param {WpisListy} w */
 function linia(w) {
   if ('naglowek' in w) return el('div', 'naglowek-grupy', w.naglowek);
-  const b = wiersz(w.p, w.teren, w.odmiana);
-  if (obserwatorWierszy) {
-    kluczeWierszy.set(b, kluczWiersza(w));
-    obserwatorWierszy.observe(b);
-  }
-  return b;
+  return wiersz(w.p, w.teren, w.odmiana);
 }
 
 /** @param {number} wys */
@@ -235,7 +175,7 @@ function zaslepka(wys) {
 // ---------------------------------------------------------------- drawing
 
 /**
- * The current drawing: every line of the list as data, their estimated heights and
+ * The current drawing: every line of the list as data, their heights and
  * running offsets, and the stretches not built yet, each stood in for by a placeholder.
  * @type {null | {lista: HTMLElement, wpisy: WpisListy[], wysokosci: number[], przed: number[],
  *   luki: {od: number, do: number, el: HTMLElement}[], fokus: string|null, fokusuj: HTMLElement|null}}
@@ -266,19 +206,8 @@ function wymiaryListy(lista) {
       if (k !== undefined) zbuduj(Math.max(0, k - 3), k + 4);
     });
     if (typeof ResizeObserver === 'function') {
-      let szerokosc = -1;
       new ResizeObserver((z) => {
-        const r = z[z.length - 1].contentRect;
-        // Another width wraps names differently: the heights learnt no longer hold.
-        if (r.width !== szerokosc) {
-          if (szerokosc >= 0) {
-            wysokosciWierszy.clear();
-            sumaWysokosci = 0;
-            liczbaWysokosci = 0;
-          }
-          szerokosc = r.width;
-        }
-        ww.widok = r.height;
+        ww.widok = z[z.length - 1].contentRect.height;
         dobuduj();
       }).observe(lista);
     }
@@ -344,7 +273,7 @@ function dobuduj() {
   if (!rys || !rys.luki.length) return;
   const wym = wymiaryListy(rys.lista);
   // Until the first layout the height is unknown; a tall guess only builds more at once.
-  const { a, b } = oknoListy(rys.wysokosci, POCZATEK, wym.gora, wym.widok || 1200, ZAPAS);
+  const { a, b } = oknoListy(rys.wysokosci, wysokosciLinii().licznik, wym.gora, wym.widok || 1200, ZAPAS);
   zbuduj(a, b);
   let h = Math.min(a, rys.wpisy.length - 1);
   while (h > 0 && !('naglowek' in rys.wpisy[h])) h--;
@@ -359,23 +288,15 @@ function dobuduj() {
 /**
  * Rebuilds the list region from `widoczne()`. The count line and every line in and near
  * the view are real at once; the rest of the list stands in as placeholders of the
- * estimated height (a row out of view is laid out at that height anyway) and is built
- * as it scrolls into view, so a redraw costs the same for ten rows as for 2,127.
+ * lines' height and is built as it scrolls into view, so a redraw costs the same for
+ * ten rows as for 2,127.
  */
 export function rysujListe() {
   const lista = $('lista');
   wymiaryListy(lista);
-  if (!naglowekZmierzony) {
-    const n = /** @type {HTMLElement|null} */ (lista.querySelector('.naglowek-grupy'));
-    if (n && n.offsetHeight > 0) {
-      wysNaglowka = n.getBoundingClientRect().height;
-      naglowekZmierzony = true;
-    }
-  }
+  odswiezPodsumowanie();
   const fokus = kluczFokusu(lista);
   const w = widoczne();
-  // The rows of the last drawing are gone; only the new ones are watched for their height.
-  obserwatorWierszy?.disconnect();
   if (w.length === 0) {
     rys = null;
     lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
@@ -383,10 +304,15 @@ export function rysujListe() {
   }
   const grupowanie = stan.sort === 'lvl';
   const wpisy = wpisyListy(w, { grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu });
-  const wysokosci = wpisy.map(wysokosc);
+  const h = wysokosciLinii();
+  const wysokosci = new Array(wpisy.length);
   const przed = new Array(wpisy.length + 1);
   przed[0] = 0;
-  for (let i = 0; i < wpisy.length; i++) przed[i + 1] = przed[i] + wysokosci[i];
+  for (let i = 0; i < wpisy.length; i++) {
+    const e = wpisy[i];
+    wysokosci[i] = 'naglowek' in e ? h.naglowek : h.wiersz;
+    przed[i + 1] = przed[i] + wysokosci[i];
+  }
   const calosc = zaslepka(przed[wpisy.length]);
   indeksyLinii = new WeakMap();
   rys = { lista, wpisy, wysokosci, przed, luki: [{ od: 0, do: wpisy.length, el: calosc }], fokus, fokusuj: null };
@@ -394,10 +320,64 @@ export function rysujListe() {
   dobuduj();
 }
 
+// ---------------------------------------------------------------- the filter fold
+
+// On a short window the filter groups, the order and the two boxes fold behind one
+// "Filtry" button (the stylesheet decides when), so that the list keeps room for rows;
+// the button says what they hold. Whether the user left them open is remembered apart
+// from the settings record: it is a matter of this machine's window, not of a profile.
+const KLUCZ_FILTROW = 'ag2-filtry';
+
+let podsumowanie = '';
+
+/** Writes on the fold button what the filters now hold. */
+function odswiezPodsumowanie() {
+  const tekst = podsumowanieFiltrow(stan, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
+  if (tekst === podsumowanie) return;
+  podsumowanie = tekst;
+  const cel = document.getElementById('podsumowanieFiltrow');
+  if (cel) cel.textContent = tekst;
+  document.getElementById('pokazFiltry')?.setAttribute('title', `Filtry: ${tekst}`);
+}
+
+/** @param {boolean} otwarte */
+function ustawFiltry(otwarte) {
+  document.getElementById('pokazFiltry')?.setAttribute('aria-expanded', otwarte ? 'true' : 'false');
+  // Folded only where the stylesheet shows the button; taller windows show them anyway.
+  document.getElementById('filtry')?.classList.toggle('zwiniete', !otwarte);
+}
+
+function przelaczFiltry() {
+  const otwarte = document.getElementById('pokazFiltry')?.getAttribute('aria-expanded') !== 'true';
+  ustawFiltry(otwarte);
+  try {
+    localStorage.setItem(KLUCZ_FILTROW, otwarte ? '1' : '0');
+  } catch {
+    // Storage refused: the choice holds until the window closes.
+  }
+}
+
+/** The fold as the user last left it (folded at first), and its button's action. */
+function przygotujFiltry() {
+  let otwarte = false;
+  try {
+    otwarte = localStorage.getItem(KLUCZ_FILTROW) === '1';
+  } catch {
+    // No storage: folded.
+  }
+  ustawFiltry(otwarte);
+  document.getElementById('pokazFiltry')?.addEventListener('click', przelaczFiltry);
+  odswiezPodsumowanie();
+}
+
 // ---------------------------------------------------------------- filter bars
 
-/** Fills the three bars once, one button per vocabulary entry, 'wszystko' pressed. */
+/**
+ * Fills the three bars once, one button per vocabulary entry, 'wszystko' pressed, and
+ * sets up the filter fold.
+ */
 export function wypelnijZakladki() {
+  przygotujFiltry();
   /** @type {[string, ReadonlyArray<readonly [string, string]>, string][]} */
   const paski = [['zakladki', GRUPY, 'grupa'], ['tereny', TERENY, 'teren'], ['odmiany', ODMIANY, 'odmiana']];
   for (const [idPaska, tabela, atrybut] of paski) {

@@ -74,9 +74,12 @@ test('every control says what it does', async () => {
   await page.locator('#dodajProfil').click();
   await page.locator('#dodajEventowa').click();
   await page.keyboard.press('Escape');
+  // this window is short enough to fold the filters behind one button, which says what they hold
+  await page.locator('#pokazFiltry').click();
 
   // By role and name, as assistive technology finds them.
   const nazwane = [
+    ['button', /^Filtry\b/],
     ['button', 'Ustawienia'],
     ['combobox', 'Profil'],
     ['spinbutton', 'Farma Główna'],
@@ -141,7 +144,7 @@ test('tabs and list work from the keyboard alone', async () => {
   const page = await env.strona();
   const aktywny = () => page.evaluate(() => {
     const a = document.activeElement;
-    return { grupa: a?.getAttribute('data-grupa'), teren: a?.getAttribute('data-teren'), poz: a?.classList.contains('poz') ? a.getAttribute('data-n') : null };
+    return { id: a?.id, grupa: a?.getAttribute('data-grupa'), teren: a?.getAttribute('data-teren'), poz: a?.classList.contains('poz') ? a.getAttribute('data-n') : null };
   });
   /** Presses Tab until `warunek` holds for the focused element (at most 80 times). */
   async function tabDo(warunek) {
@@ -152,6 +155,10 @@ test('tabs and list work from the keyboard alone', async () => {
     assert.fail('never reached by Tab');
   }
 
+  // this window is short enough to fold the filters behind one button
+  await tabDo((a) => a.id === 'pokazFiltry');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.locator('#pokazFiltry').getAttribute('aria-expanded'), 'true');
   await tabDo((a) => a.grupa === 'uprawy');
   await page.keyboard.press('Enter');
   assert.equal(await page.locator('[data-grupa="uprawy"]').getAttribute('aria-pressed'), 'true');

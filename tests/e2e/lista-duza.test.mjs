@@ -23,7 +23,8 @@ const widac = (page, y) => page.evaluate((y) => {
 }, y);
 
 test('a long list: count, rows wherever it is scrolled, the group header stuck on top, scroll kept by a redraw', async () => {
-  const page = await env.strona();
+  // tall enough to show every filter at once
+  const page = await env.strona({ viewport: { width: 1280, height: 1080 } });
   assert.equal(await page.textContent('.licznik'), '400 pozycji');
   assert.ok(await page.$$eval('#lista .poz', (r) => r.length) < 400, 'lines far below the view wait until they come near');
   // jump deep into the crops, as a dragged scroll bar does

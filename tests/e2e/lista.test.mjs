@@ -24,6 +24,8 @@ const WSZYSTKIE = KATALOG.pozycje.length;
 const EVENTOWE = KATALOG.pozycje.filter((p) => p.evt).length;
 
 const env = srodowiskoTestowe(KATALOG, { ikony: join(ROOT, 'assets/ikony') });
+/** A window tall enough to show every filter at once (short ones fold them behind a button). */
+const strona = (o = {}) => env.strona({ viewport: { width: 1280, height: 1080 }, ...o });
 
 /**
  * Scrolls the list down until every line is built (lines far from the view stand in as
@@ -56,7 +58,7 @@ async function linie(page) {
 const wcisniete = (page, pasek) => page.$$eval(`#${pasek} button[aria-pressed="true"]`, (b) => b.map((x) => x.textContent));
 
 test('start-up: pressed tabs, variety filter shown, controls at their start values, count line', async () => {
-  const page = await env.strona();
+  const page = await strona();
   assert.equal(await page.title(), 'Agrolik 2.0 — kalkulator Farmeramy');
   assert.deepEqual(await wcisniete(page, 'zakladki'), ['Wszystko']);
   assert.deepEqual(await wcisniete(page, 'tereny'), ['Wszystkie']);
@@ -82,7 +84,7 @@ test('start-up: pressed tabs, variety filter shown, controls at their start valu
 });
 
 test('filter bars: category hides the variety filter and resets the variety; area drops area headers and tags', async () => {
-  const page = await env.strona();
+  const page = await strona();
   await page.click('#zakladki [data-grupa="zagrody"]');
   await page.click('#odmiany [data-odmiana="kolorowa"]');
   assert.deepEqual(await linie(page), ['= 1 pozycja', '# Zagrody · Farma Główna', 'Gołębnik I: Żółty | Farma Główna | kolor']);
@@ -106,7 +108,7 @@ test('filter bars: category hides the variety filter and resets the variety; are
 });
 
 test('search: trimmed, lifts the level gate and event hiding; spaces alone are no search; no match is the empty text alone', async () => {
-  const page = await env.strona();
+  const page = await strona();
   await page.fill('#lvlGlowna', '5');
   await page.press('#lvlGlowna', 'Enter');
   await page.click('#zakladki [data-grupa="uprawy"]');
@@ -124,7 +126,7 @@ test('search: trimmed, lifts the level gate and event hiding; spaces alone are n
 });
 
 test('the four orders: headers only in the level order, ranking suffix and category tags in the others', async () => {
-  const page = await env.strona();
+  const page = await strona();
   await page.check('#pokazEventy');
   await page.click('#zakladki [data-grupa="uprawy"]');
   const l = await linie(page);
@@ -154,7 +156,7 @@ test('the four orders: headers only in the level order, ranking suffix and categ
 });
 
 test('a row click selects that very record and marks only its row, also among namesakes', async () => {
-  const page = await env.strona();
+  const page = await strona();
   await page.check('#pokazEventy');
   await page.fill('#szukajka', 'groszek');
   await linie(page);
@@ -183,7 +185,7 @@ test('a row click selects that very record and marks only its row, also among na
 });
 
 test('icons: a picture where there is one, an empty place kept where there is none', async () => {
-  const page = await env.strona();
+  const page = await strona();
   await page.fill('#szukajka', 'a');
   await linie(page);
   const ikony = await page.$$eval('.poz', (r) => Object.fromEntries(r.map((x) => {
@@ -198,13 +200,13 @@ test('icons: a picture where there is one, an empty place kept where there is no
 });
 
 test('narrow window: catalog above the work area, list within 44 % of the height; wide: side by side', async () => {
-  const page = await env.strona({ viewport: { width: 860, height: 860 } });
+  const page = await strona({ viewport: { width: 860, height: 860 } });
   await linie(page);
   const prostokat = (p, s) => p.$eval(s, (x) => x.getBoundingClientRect().toJSON());
   const [kat, rob, lista] = [await prostokat(page, '.katalog'), await prostokat(page, '.robocze'), await prostokat(page, '#lista')];
   assert.ok(rob.top >= kat.bottom - 1, 'work area below the catalog');
   assert.ok(lista.height <= 860 * 0.44 + 0.5);
-  const szeroka = await env.strona();
+  const szeroka = await strona();
   const [k2, r2] = [await prostokat(szeroka, '.katalog'), await prostokat(szeroka, '.robocze')];
   assert.ok(r2.left >= k2.right - 1 && Math.abs(r2.top - k2.top) < 1, 'side by side');
   assert.ok(k2.width >= 280 && k2.width <= 340);
@@ -214,7 +216,7 @@ test('narrow window: catalog above the work area, list within 44 % of the height
 
 test('markup in a name is shown as text and runs nothing', async () => {
   const zlaNazwa = '<img src=x onerror=alert(1)>';
-  const page = await env.strona({
+  const page = await strona({
     przedStartem: async (p) => {
       p.on('dialog', (d) => { env.bledy.push(`dialog: ${d.message()}`); d.dismiss(); });
       await p.addInitScript((n) => {

@@ -69,6 +69,8 @@ const env = srodowiskoTestowe(KATALOG, { poZbudowaniu: wstawLadunki });
 async function otworz(rekord) {
   const dialogi = [];
   const page = await env.strona({
+    // tall enough to show every filter at once (short windows fold them behind a button)
+    viewport: { width: 1280, height: 1080 },
     przedStartem: async (p) => {
       p.on('dialog', (d) => { dialogi.push(d.message()); d.dismiss().catch(() => {}); });
       await p.clock.install({ time: T0 - 600_000 });

@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  formaPozycji, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy,
+  formaPozycji, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow,
 } from '../../page/views/lista-model.js';
+import { GRUPY, TERENY, ODMIANY } from '../../page/catalog/dane.js';
 
 test('count line: noun forms and the ranking suffix', () => {
   const przypadki = [[1, 'pozycja'], [2, 'pozycje'], [4, 'pozycje'], [5, 'pozycji'], [12, 'pozycji'],
@@ -68,4 +69,20 @@ test('window of entries built at once covers the view and its margin', () => {
   assert.deepEqual(oknoListy(h.slice(0, 20), 0, 4000, 500, 0), { a: 9, b: 20 });
   // a list shorter than the view is built whole
   assert.deepEqual(oknoListy([30, 30], 36, 0, 900, 400), { a: 0, b: 2 });
+});
+
+test('the folded filters are summed up by what they hold', () => {
+  const start = { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', sort: 'lvl', tylkoMoje: true, pokazEventy: false };
+  const slowniki = { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY };
+  const przypadki = [
+    [{}, 'dostępne'],
+    [{ tylkoMoje: false }, 'wszystkie pozycje'],
+    [{ grupa: 'zagrody', odmiana: 'neonowa', pokazEventy: true }, 'Zagrody · Neonowe · dostępne · z eventowymi'],
+    [{ teren: 'mroczna', sort: 'pdh', tylkoMoje: false }, 'Strefa Pełni · najwięcej PD/godz.'],
+    [{ grupa: 'mlyn', teren: 'glowna', sort: 'nazwa' }, 'Młyn · Farma Główna · alfabetycznie · dostępne'],
+    [{ sort: 'czas', tylkoMoje: false, pokazEventy: true }, 'najkrótszy czas · z eventowymi'],
+  ];
+  for (const [zmiany, tekst] of przypadki) {
+    assert.equal(podsumowanieFiltrow({ ...start, ...zmiany }, slowniki), tekst, JSON.stringify(zmiany));
+  }
 });
