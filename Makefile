@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build run test typecheck test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows dist
+.PHONY: all setup build run test typecheck test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows dist test-dist
 
 all: build
 
@@ -19,7 +19,7 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@$(MAKE) --no-print-directory typecheck test-unit test-e2e test-host test-hardening test-windows
+	@$(MAKE) --no-print-directory typecheck test-unit test-e2e test-host test-hardening test-windows test-dist
 
 # The page's JSDoc types, checked by TypeScript without emitting anything.
 typecheck:
@@ -77,3 +77,6 @@ test-windows: windows
 BUILD_DIST ?= build-dist
 dist: windows
 	@BUILD=$(BUILD) BUILD_WIN=$(BUILD_WIN) tools/make-dist $(BUILD_DIST)
+
+test-dist: dist
+	@BUILD=$(BUILD) BUILD_WIN=$(BUILD_WIN) BUILD_DIST=$(BUILD_DIST) tests/dist/run

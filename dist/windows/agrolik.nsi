@@ -5,12 +5,15 @@
 ;
 ; tools/make-dist builds it (makensis -INPUTCHARSET UTF8) and passes with /D:
 ;   VERSION (2.0.0), VERSION4 (2.0.0.0), IDENTIFIER, DESCRIPTION, PUBLISHER,
-;   URL, COPYRIGHT, EXE (agrolik.exe), ICON (agrolik.ico), OUTFILE.
+;   URL, COPYRIGHT, EXE (agrolik.exe), ICON (agrolik.ico), WELCOME (the
+;   164 x 314 picture of the first and last page), OUTFILE.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestSupportedOS all
+; Sharp pages at 150 % and more, not a stretched bitmap.
+ManifestDPIAware true
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -45,15 +48,19 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=0 "OriginalFilename" "Agrolik-${VERSION}-setup.exe"
 
 Var RuntimeMissing
+Var FinishText
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WELCOME}"
 !define MUI_WELCOMEPAGE_TEXT "Ten kreator zainstaluje Agrolika ${VERSION} — kalkulator i minutnik zbiorów do gry Farmerama — dla bieżącego użytkownika Windows. Uprawnienia administratora nie są potrzebne.$\r$\n$\r$\nJeśli Agrolik jest już zainstalowany, zostanie zaktualizowany; profile i alarmy zostaną zachowane.$\r$\n$\r$\nKliknij Dalej, aby kontynuować."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\agrolik.exe"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
@@ -97,8 +104,10 @@ Function .onInit
   SetShellVarContext current
   Call FindWebView2
   StrCpy $RuntimeMissing 0
+  StrCpy $FinishText "$(MUI_TEXT_FINISH_INFO_TEXT)"
   ${If} $0 == ""
     StrCpy $RuntimeMissing 1
+    StrCpy $FinishText "Agrolik 2.0 został zainstalowany. Uruchomi się, gdy na komputerze będzie Microsoft Edge WebView2 Runtime, dostępny na stronie:$\r$\n$\r$\n${RUNTIME_PAGE}"
     MessageBox MB_OK|MB_ICONINFORMATION \
       "Na tym komputerze nie ma środowiska Microsoft Edge WebView2 Runtime, w którym Agrolik wyświetla swoje okno.$\r$\n$\r$\nMicrosoft udostępnia je bezpłatnie na stronie:$\r$\n${RUNTIME_PAGE}$\r$\n(„Evergreen Bootstrapper” lub „Evergreen Standalone Installer”, wersja x64).$\r$\n$\r$\nAgrolik zostanie zainstalowany teraz, a uruchomi się po zainstalowaniu WebView2 Runtime." \
       /SD IDOK
@@ -106,6 +115,7 @@ Function .onInit
     ${VersionCompare} $0 "${WEBVIEW2_MINIMUM}" $1
     ${If} $1 == 2
       StrCpy $RuntimeMissing 1
+      StrCpy $FinishText "Agrolik 2.0 został zainstalowany. Uruchomi się po aktualizacji Microsoft Edge WebView2 Runtime, dostępnej na stronie:$\r$\n$\r$\n${RUNTIME_PAGE}"
       MessageBox MB_OK|MB_ICONINFORMATION \
         "Microsoft Edge WebView2 Runtime na tym komputerze ma wersję $0, a Agrolik potrzebuje co najmniej ${WEBVIEW2_MINIMUM}.$\r$\n$\r$\nAktualną wersję Microsoft udostępnia bezpłatnie na stronie:$\r$\n${RUNTIME_PAGE}$\r$\n$\r$\nAgrolik zostanie zainstalowany teraz, a uruchomi się po aktualizacji WebView2 Runtime." \
         /SD IDOK
@@ -113,11 +123,12 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
-; Without the runtime the program would only fail to start: do not offer to start it.
+; Without the runtime the program would only fail to start: say so instead of
+; offering to start it.
 Function FinishPageShow
   ${If} $RuntimeMissing == 1
     SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
-    EnableWindow $mui.FinishPage.Run 0
+    ShowWindow $mui.FinishPage.Run ${SW_HIDE}
   ${EndIf}
 FunctionEnd
 
@@ -159,6 +170,8 @@ SectionEnd
 Section "un.Agrolik" UnSecProgram
   SectionIn RO
   Call un.CheckNotRunning
+  ; The working folder cannot be removed.
+  SetOutPath "$TEMP"
   Delete "$INSTDIR\agrolik.exe"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: the player may have put files of their own there.
@@ -168,7 +181,7 @@ Section "un.Agrolik" UnSecProgram
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
 
-Section /o "un.Usuń też moje dane (profile i alarmy)" UnSecData
+Section /o "un.Usuń też moje dane" UnSecData
   RMDir /r "${DATA_FOLDER}"
 SectionEnd
 
