@@ -1,4 +1,4 @@
-// Exports: zbudujKatalog(ziarno), zbudujIkony(katalog, ziarno), zapiszKatalog(katalog), wygeneruj(katalogWyjscia, opcje) — a SYNTHETIC full-scale catalog and icon set.
+// Exports: zbudujKatalog(ziarno), zbudujIkony(katalog, ziarno), zapiszKatalog(katalog), zbudujPaczke(tekst, ikony), wygeneruj(katalogWyjscia, opcje) — a SYNTHETIC full-scale catalog and icon set.
 //
 // Nothing here is game data: names read "Syntetyczna uprawa 0412", ids "syn_uprawa_0412",
 // figures are random within the catalog format's ranges, pictures are noise. What is real
@@ -8,11 +8,13 @@
 // size it has in use. Deterministic for a given seed.
 //
 // CLI: node bench/katalog-syntetyczny.mjs --out bench/out/pelny [--ziarno 1]
-// writes <out>/katalog.json and <out>/ikony/<id>.png.
+// writes <out>/katalog.json, <out>/ikony/<id>.png and the same as one catalog package,
+// <out>/paczka.zip (katalog.json and ikony/<id>.png, plus a note that it is synthetic).
 
 import { mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { zipSync, strToU8 } from 'fflate';
 import { porownajPozycje } from '../page/build/katalog.mjs';
 import { zakodujPng } from './png.mjs';
 import { losowe } from '../tools/losowe.mjs';
@@ -332,8 +334,29 @@ function rysuj(w, h, baza, szum, udzial) {
   return px;
 }
 
+const NOTKA = 'SYNTETYCZNY katalog do pomiarów programu Agrolik: nazwy, liczby i obrazki są zmyślone, to nie są dane gry.\n'
+  + 'SYNTHETIC catalog for measuring Agrolik: names, figures and pictures are made up, this is not game data.\n';
+
 /**
- * Writes katalog.json and ikony/*.png under `wyjscie` and returns the figures.
+ * The catalog and its pictures as a catalog package (zip). The pictures are stored, not
+ * compressed again: PNG data is compressed already. A fixed time keeps the bytes the same.
+ * @param {string} tekst the catalog's JSON text
+ * @param {Map<string, Uint8Array>} ikony
+ * @returns {Uint8Array}
+ */
+export function zbudujPaczke(tekst, ikony) {
+  const mtime = new Date(Date.UTC(2026, 0, 1));
+  /** @type {Record<string, [Uint8Array, {level: 0|6, mtime: Date}]>} */
+  const pliki = {
+    'katalog.json': [strToU8(tekst), { level: 6, mtime }],
+    'SYNTETYCZNY.txt': [strToU8(NOTKA), { level: 6, mtime }],
+  };
+  for (const [id, png] of ikony) pliki[`ikony/${id}.png`] = [png, { level: 0, mtime }];
+  return zipSync(pliki);
+}
+
+/**
+ * Writes katalog.json, ikony/*.png and paczka.zip under `wyjscie` and returns the figures.
  * @param {string} wyjscie
  * @param {{ziarno?: number}} [opcje]
  */
@@ -343,6 +366,7 @@ export function wygeneruj(wyjscie, opcje = {}) {
   const ikony = zbudujIkony(katalog, ziarno);
   // The catalog file is written last: its presence tells a complete set.
   rmSync(join(wyjscie, 'katalog.json'), { force: true });
+  rmSync(join(wyjscie, 'paczka.zip'), { force: true });
   rmSync(join(wyjscie, 'ikony'), { recursive: true, force: true });
   mkdirSync(join(wyjscie, 'ikony'), { recursive: true });
   let bajty = 0, b64 = 0;
@@ -352,6 +376,7 @@ export function wygeneruj(wyjscie, opcje = {}) {
     b64 += Math.ceil(png.length / 3) * 4;
   }
   const tekst = zapiszKatalog(katalog);
+  writeFileSync(join(wyjscie, 'paczka.zip'), zbudujPaczke(tekst, ikony));
   writeFileSync(join(wyjscie, 'katalog.json'), tekst);
   const rozne = new Set([...ikony.values()]).size;
   return { pozycje: katalog.pozycje.length, bajtyKatalogu: Buffer.byteLength(tekst), ikony: ikony.size, rozneObrazki: rozne, bajtyIkon: bajty, znakiBase64: b64 };

@@ -4,6 +4,7 @@
 
 import { ustawDane } from './catalog/dane.js';
 import { ustawIkony } from './catalog/ikony.js';
+import { czyZapisanyWlasny, wczytajWlasny } from './catalog/wlasny.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from './bloki.js';
 import { stan } from './stan.js';
 import {
@@ -101,21 +102,27 @@ function wczytajObrazki() {
   if (stan.wybrana) bezpiecznie(rysujKarte);
 }
 
-/**
- * Each step stands on its own: whatever one of them meets (a broken catalog block, a
- * value that cannot be drawn), the others still run, and the ticker always starts, so
- * no stored value can keep the alarms from firing.
- */
-function start() {
+function wbudowany() {
   bezpiecznie(() => ustawDane(JSON.parse(tekstBlokow('dane'))));
   bezpiecznie(() => {
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wczytajObrazki, { once: true });
     else ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
   });
-  for (const krok of [
-    zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu, zastosujProfil, odswiezFiltrOdmian,
-    rysujListe, rysujKarte, rysujAlarmy,
-  ]) bezpiecznie(krok);
+}
+
+/**
+ * Each step stands on its own: whatever one of them meets (a broken catalog block, a
+ * value that cannot be drawn), the others still run, and the ticker always starts, so
+ * no stored value can keep the alarms from firing. A catalog the player imported
+ * replaces the built-in one before the first list is drawn; without one nothing waits
+ * for the database (reading it never throws: a failure falls back to the built-in one).
+ */
+async function start() {
+  const wlasny = czyZapisanyWlasny();
+  if (!wlasny) wbudowany();
+  for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
+  if (wlasny && !(await wczytajWlasny())) wbudowany();
+  for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy]) bezpiecznie(krok);
   setInterval(tykaj, 1000);
 }
 

@@ -1,4 +1,4 @@
-// Exports: IKONY_OFFLINE, ustawIkony(wpisy), urlIkony(p), NA_BLAD — item pictures carried inside the page.
+// Exports: IKONY_OFFLINE, ustawIkony(wpisy), ustawIkonyWlasne(bloby), urlIkony(p), NA_BLAD — item pictures carried inside the page, or those of a catalog the player imported.
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
@@ -15,8 +15,52 @@ export const IKONY_OFFLINE = new Map();
  * @param {Iterable<readonly [string, string]>} wpisy
  */
 export function ustawIkony(wpisy) {
+  ustawIkonyWlasne(null);
   IKONY_OFFLINE.clear();
   for (const [id, b64] of wpisy) IKONY_OFFLINE.set(id, PRZEDROSTEK + b64);
+}
+
+// An imported catalog's pictures stay Blobs (in memory or in the storage's files); a row
+// gets an object URL when it is drawn. The URLs of the rows drawn most recently are kept
+// (a redraw draws the rows in view again and finds theirs), the oldest are released, so
+// at most a few hundred exist at any time instead of one per picture.
+const NAJWIECEJ_URLI = 300;
+/** @type {Map<string, Blob>|null} */
+let bloby = null;
+/** id → object URL, oldest use first @type {Map<string, string>} */
+const urle = new Map();
+
+/**
+ * Switches to an imported catalog's pictures (id → PNG Blob), or back to the page's
+ * own table with null. Every URL handed out for the previous pictures is released.
+ * @param {Map<string, Blob>|null} wpisy
+ */
+export function ustawIkonyWlasne(wpisy) {
+  for (const u of urle.values()) URL.revokeObjectURL(u);
+  urle.clear();
+  bloby = wpisy;
+}
+
+/** @param {string} id */
+function urlBloba(id) {
+  const u = urle.get(id);
+  if (u !== undefined) {
+    urle.delete(id);
+    urle.set(id, u);
+    return u;
+  }
+  const blob = bloby?.get(id);
+  if (!blob) return '';
+  const nowy = URL.createObjectURL(blob);
+  urle.set(id, nowy);
+  if (urle.size > NAJWIECEJ_URLI) {
+    const [najstarszy, url] = urle.entries().next().value ?? [];
+    if (najstarszy !== undefined && url !== undefined) {
+      urle.delete(najstarszy);
+      URL.revokeObjectURL(url);
+    }
+  }
+  return nowy;
 }
 
 /**
@@ -27,6 +71,7 @@ export function ustawIkony(wpisy) {
  */
 export function urlIkony(p) {
   if (typeof p.id !== 'string') return '';
+  if (bloby) return urlBloba(p.id);
   return IKONY_OFFLINE.get(p.id) ?? '';
 }
 

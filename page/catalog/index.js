@@ -1,6 +1,6 @@
 // Exports: everything of the catalog — data and vocabularies, icon table, query.
 export { DANE, ustawDane, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from './dane.js';
-export { IKONY_OFFLINE, ustawIkony, urlIkony, NA_BLAD } from './ikony.js';
+export { IKONY_OFFLINE, ustawIkony, ustawIkonyWlasne, urlIkony, NA_BLAD } from './ikony.js';
 export {
   pozycjaEventowa, polacz, wszystkiePozycje, przygotujSzukanie, filtruj, sortuj, zapytaj,
   odczytajPoziomy, mojPoziom, widoczne,

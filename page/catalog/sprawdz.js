@@ -32,8 +32,9 @@ const MAX_LVL = { glowna: 300, mroczna: 56, bahama: 66, pelnia: 3 };
 const ODMIANY = { kolorowa: ['zagrody', 'fabryki'], neonowa: ['zagrody'], specjalna: ['fabryki'] };
 
 const WZOR_ID = /^[A-Za-z0-9_]{3,}$/;
-// Letters of any script, digits, space and the punctuation the game's names use.
-const WZOR_NAZWY = /^[\p{L}\p{Nd} :+\-–„”.()’]+$/u;
+// Letters of any script, digits, space and the punctuation the game's names use
+// (– „ ” ’ written as escapes: the page's script must stay ASCII).
+const WZOR_NAZWY = /^[\p{L}\p{Nd} :+\-\u2013\u201e\u201d.()\u2019]+$/u;
 const WZOR_RZYMSKA = /^(?=[IVXLCDM])M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$/;
 const WZOR_DATY = /^(\d{4})\.(\d{2})\.(\d{2})\.(\d{2})\.(\d{2})\.(\d{2})$/;
 

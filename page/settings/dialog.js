@@ -12,6 +12,7 @@ import { zapisz, zastosujProfil, rysujWyborProfilu, aktywny } from './magazyn.js
 import { usunProfil } from './profile.js';
 import { poleLiczbowe } from '../views/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
+import { podepnijKatalog, rysujKatalog } from './katalog.js';
 
 const MAKS_EVENTOWYCH = 3;
 
@@ -163,6 +164,7 @@ export function otworzModal() {
   rysujRuny();
   rysujEventowe();
   rysujDzwieki();
+  rysujKatalog();
   $('modalTlo').hidden = false;
   dostepneWOknie()[0]?.focus();
 }
@@ -383,6 +385,7 @@ function opiszOkno() {
 /** Attaches the dialog's own handlers and those of the header's profile select and gear button. */
 export function podepnijUstawienia() {
   opiszOkno();
+  podepnijKatalog();
   const tlo = $('modalTlo');
   tlo.addEventListener('click', kliknieteWOknie);
   tlo.addEventListener('input', wpisanoWOknie);

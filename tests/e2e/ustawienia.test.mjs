@@ -475,7 +475,9 @@ test('the dialog is a named modal dialog that keeps keyboard focus inside', asyn
   }
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'modalX');
   await page.keyboard.press('Shift+Tab');
-  assert.equal(await page.evaluate(() => document.activeElement?.id), 'dodajEventowa');
+  // The last control: the catalog section's button (its restore button shows only while
+  // an imported catalog is in use).
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'wczytajKatalog');
   await page.context().close();
   bezBledow();
 });

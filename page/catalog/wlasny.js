@@ -1,0 +1,198 @@
+// Exports: KATALOG, czyZapisanyWlasny(), wczytajWlasny(), zapiszWlasny(paczka), usunWlasny(),
+// ustawWbudowany() — which catalog the page uses: the one built into it, or one the player
+// imported, kept in the IndexedDB of the page's origin.
+//
+// The imported catalog is stored as one record in one transaction, so an import that
+// fails or is cut short (the window closed, the disk full) leaves the previous catalog
+// whole: the catalog's JSON text, the pictures as one Blob of the PNG files one after
+// another, and where each lies in it. Each picture is then a Blob of its own, a slice of
+// that one (no copy). Two thousand Blobs stored separately took ten times as long to
+// write and six times as long to read back at start-up. A small mark in local storage (beside the settings
+// record, which stays untouched) says that an imported catalog is expected: without it the
+// page starts exactly as before, with no wait for the database; with it, a catalog that
+// cannot be read is reported instead of silently forgotten.
+
+import { openDB } from 'idb';
+import { ustawDane } from './dane.js';
+import { ustawIkony, ustawIkonyWlasne } from './ikony.js';
+import { sprawdzKatalog } from './sprawdz.js';
+import { tekstBlokow, teksty, wpisyIkonZBlokow } from '../bloki.js';
+
+const BAZA = 'agrolik-katalog';
+const WERSJA_BAZY = 1;
+const KLUCZ = 'biezacy';
+export const ZNACZNIK = 'ag2-katalog';
+
+/**
+ * What the dialog tells about the catalog in use.
+ * @typedef {object} OpisKatalogu
+ * @property {string} plik name of the imported file
+ * @property {number} pozycje
+ * @property {number} obrazki
+ * @property {string} katalog meta.katalog
+ * @property {number} klient meta.klient
+ */
+
+/**
+ * The catalog in use: `opis` is null for the built-in one; `blad` says why a stored
+ * catalog could not be used at start (it is cleared by the next import or restore).
+ * @type {{opis: OpisKatalogu|null, blad: string|null}}
+ */
+export const KATALOG = { opis: null, blad: null };
+
+/** @returns {Storage|null} */
+function magazyn() {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+/** Whether an imported catalog is expected in the database. */
+export function czyZapisanyWlasny() {
+  try {
+    return !!magazyn()?.getItem(ZNACZNIK);
+  } catch {
+    return false;
+  }
+}
+
+function otworz() {
+  return openDB(BAZA, WERSJA_BAZY, {
+    upgrade(db) {
+      db.createObjectStore('katalog');
+    },
+  });
+}
+
+/** The catalog and pictures built into the page. */
+export function ustawWbudowany() {
+  ustawDane(JSON.parse(tekstBlokow('dane')));
+  ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
+  KATALOG.opis = null;
+}
+
+/**
+ * Puts an imported catalog in use.
+ * @param {any} katalog parsed and checked
+ * @param {Map<string, Blob>} ikony
+ * @param {OpisKatalogu} opis
+ */
+function ustawWlasny(katalog, ikony, opis) {
+  ustawDane(katalog);
+  ustawIkonyWlasne(ikony);
+  KATALOG.opis = opis;
+  KATALOG.blad = null;
+}
+
+/**
+ * Each picture as a Blob of its own, cut from the one stored Blob.
+ * @param {Blob} obrazki
+ * @param {[string, number, number][]} spis id, start, length
+ */
+function pokroj(obrazki, spis) {
+  /** @type {Map<string, Blob>} */
+  const ikony = new Map();
+  for (const [id, od, dl] of spis) ikony.set(id, obrazki.slice(od, od + dl, 'image/png'));
+  return ikony;
+}
+
+/** @param {unknown} e */
+const tekstBledu = (e) => (e instanceof Error ? e.message || e.name : String(e));
+
+/**
+ * Start-up with the mark set: reads the stored catalog and puts it in use. False (and
+ * `KATALOG.blad` set) when it cannot be read; the caller then uses the built-in one.
+ * @returns {Promise<boolean>}
+ */
+export async function wczytajWlasny() {
+  try {
+    const db = await otworz();
+    try {
+      const zapis = await db.get('katalog', KLUCZ);
+      if (!zapis || typeof zapis.tekst !== 'string') throw new Error('pamięć programu nie zawiera już katalogu (mogła zostać wyczyszczona)');
+      const katalog = JSON.parse(zapis.tekst);
+      const { bledy } = sprawdzKatalog(katalog);
+      if (bledy.length > 0) throw new Error(`zapisany katalog jest uszkodzony (${bledy[0]})`);
+      if (!(zapis.obrazki instanceof Blob) || !Array.isArray(zapis.spis)) throw new Error('brakuje obrazków katalogu');
+      const ikony = pokroj(zapis.obrazki, zapis.spis);
+      ustawWlasny(katalog, ikony, zapis.opis);
+      return true;
+    } finally {
+      db.close();
+    }
+  } catch (e) {
+    KATALOG.blad = `Nie udało się odczytać wczytanego wcześniej katalogu: ${tekstBledu(e)}. Używany jest katalog wbudowany.`;
+    return false;
+  }
+}
+
+/**
+ * Stores an imported package (replacing any earlier one) and puts it in use. Throws with
+ * the player's message when the storage refuses; the catalog in use then stays.
+ * @param {import('./paczka.js').Paczka} paczka
+ * @returns {Promise<OpisKatalogu>}
+ */
+export async function zapiszWlasny(paczka) {
+  /** @type {[string, number, number][]} */
+  const spis = [];
+  let od = 0;
+  for (const [id, png] of paczka.ikony) {
+    spis.push([id, od, png.length]);
+    od += png.length;
+  }
+  const obrazki = new Blob(/** @type {BlobPart[]} */ ([...paczka.ikony.values()]), { type: 'application/octet-stream' });
+  const ikony = pokroj(obrazki, spis);
+  /** @type {OpisKatalogu} */
+  const opis = {
+    plik: paczka.nazwa,
+    pozycje: paczka.katalog.pozycje.length,
+    obrazki: ikony.size,
+    katalog: paczka.katalog.meta.katalog,
+    klient: paczka.katalog.meta.klient,
+  };
+  try {
+    const db = await otworz();
+    try {
+      const tx = db.transaction('katalog', 'readwrite');
+      tx.store.put({ tekst: paczka.tekst, opis, obrazki, spis }, KLUCZ);
+      await tx.done;
+    } finally {
+      db.close();
+    }
+  } catch (e) {
+    throw new Error(`Nie udało się zapisać katalogu w pamięci programu (${tekstBledu(e)}).`);
+  }
+  try {
+    magazyn()?.setItem(ZNACZNIK, '1');
+  } catch {
+    // Without the mark the next start uses the built-in catalog; this run uses the new one.
+  }
+  ustawWlasny(paczka.katalog, ikony, opis);
+  return opis;
+}
+
+/**
+ * Back to the built-in catalog: the mark goes first, so an interrupted restore can only
+ * end with the built-in catalog at the next start; then the stored data is deleted.
+ */
+export async function usunWlasny() {
+  try {
+    magazyn()?.removeItem(ZNACZNIK);
+  } catch {
+    // Storage refused: the database is emptied below, which the next start reports.
+  }
+  ustawWbudowany();
+  KATALOG.blad = null;
+  try {
+    const db = await otworz();
+    try {
+      await db.clear('katalog');
+    } finally {
+      db.close();
+    }
+  } catch {
+    // What stays in the database is unused without the mark and replaced by the next import.
+  }
+}

@@ -1,0 +1,216 @@
+// Exports: podepnijKatalog(), rysujKatalog(), czekajNaKatalog() — the "Katalog" section of
+// the settings dialog: which catalog is in use, importing a package, restoring the
+// built-in catalog.
+//
+// Imports and restores run one after another (a second one waits for the first), with
+// breaks between portions of work, so the dialog and the page keep answering. A refused
+// package changes nothing; a taken one replaces the catalog at once, and everything the
+// player set up (selection, profiles, event plants, alarms) stays as it was.
+
+import { stan } from '../stan.js';
+import { DANE } from '../catalog/dane.js';
+import { czytajPaczke, BladPaczki } from '../catalog/paczka.js';
+import { KATALOG, zapiszWlasny, usunWlasny } from '../catalog/wlasny.js';
+import { opiszProblemy, liczebnik } from '../catalog/sprawdz.js';
+import { rysujListe, odswiezFiltrOdmian } from '../views/lista.js';
+import { rysujKarte } from '../views/karta.js';
+
+/** @param {string} id */
+const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+
+/** @type {Promise<unknown>} */
+let kolejka = Promise.resolve();
+let czekajace = 0;
+
+/** Settles when every import and restore asked for so far is done (for tests and tools). */
+export function czekajNaKatalog() {
+  return kolejka;
+}
+
+/**
+ * @param {string} tag
+ * @param {Record<string, string>} [atrybuty]
+ * @param {string} [tekst]
+ */
+function el(tag, atrybuty = {}, tekst) {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(atrybuty)) e.setAttribute(k, v);
+  if (tekst !== undefined) e.textContent = tekst;
+  return e;
+}
+
+/** The section, appended to the dialog's box once. */
+function zbudujSekcje() {
+  const okno = $('modalTlo')?.querySelector('.modal');
+  if (!okno || $('sekcjaKatalogu')) return;
+  const sekcja = el('section', { id: 'sekcjaKatalogu', class: 'sekcja-katalogu', 'aria-labelledby': 'katalogTytul' });
+  const plik = el('input', {
+    type: 'file', id: 'plikKatalogu', accept: '.json,.zip,application/json,application/zip', hidden: '', tabindex: '-1',
+    'aria-label': 'Plik katalogu',
+  });
+  sekcja.append(
+    el('h2', { class: 'modal-tytul dalszy', id: 'katalogTytul' }, 'Katalog'),
+    el('p', { class: 'modal-opis' }, 'Program zawiera tylko pozycje, których wartości są udokumentowane. Pełny katalog gry w formacie programu '
+      + '(plik .json albo archiwum .zip z plikiem katalog.json i obrazkami w folderze ikony) możesz wczytać tutaj; '
+      + 'zostanie zapamiętany i użyty przy każdym starcie, aż przywrócisz wbudowany.'),
+    el('div', { class: 'katalog-w-uzyciu', id: 'katalogWUzyciu' }),
+    el('div', { class: 'katalog-blad', id: 'katalogBladStartu', role: 'alert', hidden: '' }),
+    el('div', { class: 'rzad-katalogu' }),
+    el('div', { class: 'katalog-postep', id: 'katalogPostep', hidden: '' }),
+    el('div', { class: 'katalog-wynik', id: 'katalogWynik', role: 'status', 'aria-live': 'polite' }),
+  );
+  const rzad = /** @type {HTMLElement} */ (sekcja.querySelector('.rzad-katalogu'));
+  rzad.append(
+    el('button', { type: 'button', class: 'btn', id: 'wczytajKatalog' }, 'Wczytaj katalog…'),
+    el('button', { type: 'button', class: 'btn', id: 'przywrocKatalog' }, 'Przywróć wbudowany'),
+    plik,
+  );
+  const postep = /** @type {HTMLElement} */ (sekcja.querySelector('#katalogPostep'));
+  postep.append(el('progress', { id: 'katalogPasek', max: '1', 'aria-label': 'Postęp wczytywania katalogu' }), el('span', { id: 'katalogEtap' }));
+  okno.append(sekcja);
+}
+
+/** Which catalog is in use, and why a stored one is not, when that happened at start. */
+export function rysujKatalog() {
+  const w = $('katalogWUzyciu');
+  if (!w) return;
+  const o = KATALOG.opis;
+  if (!o) {
+    w.replaceChildren(el('b', {}, 'wbudowany'), document.createTextNode(` · ${liczebnik(DANE.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}`));
+  } else {
+    w.replaceChildren(
+      el('b', {}, o.plik),
+      document.createTextNode(` · ${liczebnik(o.pozycje, 'pozycja', 'pozycje', 'pozycji')} · ${liczebnik(o.obrazki, 'obrazek', 'obrazki', 'obrazków')}`),
+      el('br'),
+      el('span', { class: 'mono' }, `katalog ${o.katalog} · klient ${o.klient}`),
+    );
+  }
+  // Only an imported catalog can be given up; with the built-in one the button is away.
+  $('przywrocKatalog').hidden = !o;
+  const blad = $('katalogBladStartu');
+  blad.hidden = !KATALOG.blad;
+  blad.textContent = KATALOG.blad ?? '';
+}
+
+const ETAPY = /** @type {Record<string, string>} */ ({
+  czytanie: 'Czytam plik…',
+  spis: 'Czytam spis archiwum…',
+  katalog: 'Rozpakowuję katalog…',
+  sprawdzanie: 'Sprawdzam katalog…',
+  obrazki: 'Rozpakowuję obrazki',
+  zapis: 'Zapisuję w pamięci programu…',
+  przywracanie: 'Przywracam katalog wbudowany…',
+});
+
+/**
+ * @param {string} etap
+ * @param {number} [zrobione]
+ * @param {number} [wszystkie]
+ */
+function pokazPostep(etap, zrobione, wszystkie) {
+  const pasek = /** @type {HTMLProgressElement} */ ($('katalogPasek'));
+  $('katalogPostep').hidden = false;
+  if (wszystkie) {
+    pasek.value = (zrobione ?? 0) / wszystkie;
+    $('katalogEtap').textContent = `${ETAPY[etap] ?? etap}: ${zrobione} z ${wszystkie}`;
+  } else {
+    pasek.removeAttribute('value');
+    $('katalogEtap').textContent = ETAPY[etap] ?? etap;
+  }
+}
+
+/**
+ * @param {string} tekst
+ * @param {'ok'|'blad'|''} rodzaj
+ */
+function pokazWynik(tekst, rodzaj) {
+  $('katalogPostep').hidden = true;
+  const w = $('katalogWynik');
+  w.textContent = tekst;
+  w.className = `katalog-wynik ${rodzaj}`;
+}
+
+/** After a switch, the views are drawn again from the new catalog. */
+function poZmianie() {
+  const w = stan.wybrana;
+  // The card keeps its item: the same record of the new catalog when it has one, else
+  // the copy it shows (the player's own plants are not in any catalog anyway).
+  if (w && typeof w.wlasna !== 'number') {
+    const nowa = DANE.pozycje.find((p) => p.n === w.n && p.t === w.t && p.f === w.f);
+    if (nowa) {
+      stan.wybrana = nowa;
+      if (stan.wariant !== '0' && !nowa.xl?.[stan.wariant]) stan.wariant = '0';
+    }
+  }
+  odswiezFiltrOdmian();
+  rysujListe();
+  rysujKarte();
+  rysujKatalog();
+}
+
+/** @param {import('../catalog/paczka.js').Pominiete} p */
+function opiszPominiete(p) {
+  const czesci = [];
+  if (p.inne) czesci.push(`${liczebnik(p.inne, 'inny plik', 'inne pliki', 'innych plików')} w archiwum`);
+  if (p.nieobrazki) {
+    czesci.push(p.nieobrazki === 1 ? '1 obrazek, który nie jest plikiem PNG'
+      : `${liczebnik(p.nieobrazki, 'obrazek', 'obrazki', 'obrazków')}, które nie są plikami PNG`);
+  }
+  if (p.obceNazwy) czesci.push(`${liczebnik(p.obceNazwy, 'obrazek', 'obrazki', 'obrazków')} o nazwie spoza katalogu`);
+  if (p.niebezpieczne) czesci.push(`${liczebnik(p.niebezpieczne, 'wpis', 'wpisy', 'wpisów')} ze ścieżką wychodzącą poza archiwum`);
+  return czesci.length ? `Pominięto: ${czesci.join('; ')}.` : '';
+}
+
+/**
+ * @param {() => Promise<void>} zadanie
+ */
+function wKolejce(zadanie) {
+  if (czekajace > 0) pokazPostep('Czeka na zakończenie poprzedniego wczytywania…');
+  czekajace++;
+  const p = kolejka.then(zadanie).finally(() => { czekajace--; });
+  kolejka = p.catch(() => {});
+  return p;
+}
+
+/** @param {File} plik */
+async function importuj(plik) {
+  try {
+    const paczka = await czytajPaczke(plik, { postep: pokazPostep });
+    pokazPostep('zapis');
+    const opis = await zapiszWlasny(paczka);
+    poZmianie();
+    const linie = [`Wczytano „${opis.plik}”: ${liczebnik(opis.pozycje, 'pozycja', 'pozycje', 'pozycji')}, ${liczebnik(opis.obrazki, 'obrazek', 'obrazki', 'obrazków')}.`];
+    const pom = opiszPominiete(paczka.pominiete);
+    if (pom) linie.push(pom);
+    if (paczka.ostrzezenia.length) {
+      linie.push(`${liczebnik(paczka.ostrzezenia.length, 'wartość wykracza', 'wartości wykraczają', 'wartości wykracza')} poza dzisiejszą grę (katalog przyjęto):\n${opiszProblemy(paczka.ostrzezenia, 3)}`);
+    }
+    pokazWynik(linie.join('\n'), 'ok');
+  } catch (e) {
+    const powod = e instanceof BladPaczki || e instanceof Error ? e.message : String(e);
+    pokazWynik(`Nie wczytano „${plik.name}”. ${powod}\nKatalog w użyciu się nie zmienił.`, 'blad');
+  }
+}
+
+async function przywroc() {
+  pokazPostep('przywracanie');
+  await usunWlasny();
+  poZmianie();
+  pokazWynik(`Przywrócono katalog wbudowany (${liczebnik(DANE.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}).`, 'ok');
+}
+
+/** Builds the section and attaches its handlers; the dialog's own handlers ignore its controls. */
+export function podepnijKatalog() {
+  zbudujSekcje();
+  const plik = /** @type {HTMLInputElement|null} */ (document.getElementById('plikKatalogu'));
+  if (!plik) return;
+  $('wczytajKatalog').addEventListener('click', () => plik.click());
+  plik.addEventListener('change', () => {
+    const f = plik.files?.[0];
+    // Cleared at once, so that picking the same file again is a change too.
+    plik.value = '';
+    if (f) wKolejce(() => importuj(f));
+  });
+  $('przywrocKatalog').addEventListener('click', () => { wKolejce(przywroc); });
+  rysujKatalog();
+}

@@ -1,0 +1,107 @@
+// A catalog package from the player: what is taken, what is skipped and counted, and what
+// refuses the whole file — without ever inflating more than an entry declares.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { zipSync, strToU8 } from 'fflate';
+import { czytajPaczke, BladPaczki, LIMITY } from '../../page/catalog/paczka.js';
+import { SCIEZKA_KATALOGU } from '../../page/build/katalog.mjs';
+
+const TEKST = readFileSync(SCIEZKA_KATALOGU, 'utf8');
+const WZOR = JSON.parse(TEKST);
+// A PNG signature and the start of its header chunk are all the reader looks at.
+const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0]);
+
+/** @param {string} name @param {Uint8Array|string} dane */
+const plik = (name, dane) => {
+  const b = typeof dane === 'string' ? strToU8(dane) : dane;
+  return { name, size: b.length, arrayBuffer: async () => b.slice().buffer };
+};
+/** @param {Record<string, Uint8Array|string>} wpisy */
+const zip = (wpisy) => zipSync(Object.fromEntries(Object.entries(wpisy).map(([k, v]) => [k, typeof v === 'string' ? strToU8(v) : v])));
+const czytaj = (p) => czytajPaczke(p, { przerwa: async () => {} });
+/** @param {Promise<unknown>} obietnica @param {RegExp} wzor */
+const odrzuca = (obietnica, wzor) => assert.rejects(obietnica, (e) => e instanceof BladPaczki && wzor.test(e.message));
+
+test('a bare catalog file and a zip with its pictures are both taken, the rest skipped and counted', async () => {
+  const goly = await czytaj(plik('moj.json', TEKST));
+  assert.equal(goly.katalog.pozycje.length, 11);
+  assert.equal(goly.tekst, TEKST);
+  assert.equal(goly.ikony.size, 0);
+
+  const paczka = await czytaj(plik('pelny.zip', zip({
+    'katalog.json': TEKST,
+    'ikony/wheat.png': PNG,
+    'ikony/cuca.png': PNG,
+    'ikony/nieznany_id.png': PNG,
+    'ikony/ananas.png': 'to nie jest obrazek',
+    'ikony/': new Uint8Array(0),
+    'CZYTAJ.txt': 'opis',
+    'ikony/wheat.gif': PNG,
+    '../katalog.json': TEKST,
+    'ikony/../../etc/passwd': 'x',
+    '/ikony/wheat.png': PNG,
+  })));
+  assert.deepEqual([...paczka.ikony.keys()].sort(), ['cuca', 'wheat']);
+  assert.deepEqual(paczka.ikony.get('wheat'), PNG);
+  assert.deepEqual(paczka.pominiete, { inne: 2, nieobrazki: 1, obceNazwy: 1, niebezpieczne: 3 });
+  assert.deepEqual(paczka.ostrzezenia, []);
+});
+
+test('values beyond today\'s game are taken with warnings', async () => {
+  const k = structuredClone(WZOR);
+  k.pozycje[9].lvl = 320;
+  const p = await czytaj(plik('nowszy.json', JSON.stringify(k)));
+  assert.equal(p.katalog.pozycje[9].lvl, 320);
+  assert.match(p.ostrzezenia[0], /^pozycje\[9\]\.lvl: 320 przekracza 300/);
+});
+
+test('each kind of bad package is refused with the reason the player needs', async () => {
+  const zepsuty = structuredClone(WZOR);
+  zepsuty.pozycje[7].lvl = 'wysoki';
+  zepsuty.pozycje[8].pole = '3x3';
+  zepsuty.pozycje[9].evt = 2;
+  const wiele = structuredClone(WZOR);
+  for (const p of wiele.pozycje) p.kolor = 'x';
+  /** @type {[string, ReturnType<typeof plik>, RegExp][]} */
+  const przypadki = [
+    ['not JSON', plik('a.json', '{"meta": '), /nie jest poprawnym plikiem JSON/],
+    ['not text', plik('a.json', new Uint8Array([0xff, 0xfe, 0x00, 0x81])), /nie jest tekstem UTF-8/],
+    ['an array instead of the catalog', plik('a.json', '[1, 2]'), /1 błąd.*\n\(całość\): musi być obiektem/],
+    ['bad records, counted and the first ones named', plik('a.json', JSON.stringify(zepsuty)),
+      /^Katalog ma 3 błędy i nie został wczytany:\npozycje\[7\]\.lvl: musi być liczbą całkowitą, a jest "wysoki"\npozycje\[8\]\.pole: musi być jednym z/],
+    ['many problems: only the first few shown', plik('a.json', JSON.stringify(wiele)), /ma 11 błędów[^]*pozycje\[4\]\.kolor[^]*… i 6 kolejnych$/],
+    ['a .zip that is no archive', plik('a.zip', TEKST), /nie jest archiwum zip/],
+    ['a damaged archive', plik('a.zip', zip({ 'katalog.json': TEKST }).slice(0, 60)), /uszkodzone/],
+    ['an archive without the catalog', plik('a.zip', zip({ 'ikony/wheat.png': PNG })), /nie ma pliku katalog\.json/],
+    ['the catalog only in a folder', plik('a.zip', zip({ 'pelny/katalog.json': TEKST })), /nie ma pliku katalog\.json/],
+    ['a bad catalog inside the archive', plik('a.zip', zip({ 'katalog.json': JSON.stringify(zepsuty) })), /Katalog ma 3 błędy/],
+    ['too many entries', plik('a.zip', zip(Object.fromEntries(Array.from({ length: LIMITY.wpisy + 1 }, (_, i) => [`x${i}`, ''])))), /więcej niż 10\s000 wpisów/],
+    ['too big a file', { name: 'a.zip', size: LIMITY.spakowany + 1, arrayBuffer: async () => { throw new Error('never read'); } }, /najwyżej 100 MB/],
+  ];
+  for (const [opis, p, wzor] of przypadki) await odrzuca(czytaj(p), wzor).catch((e) => { throw new Error(`${opis}: ${e.message}`); });
+});
+
+test('a zip bomb is refused on its declared sizes, and a lying entry yields no more than it declared', async () => {
+  // 301 entries of 1 MB of zeros each: about 300 KB packed, over 300 MB declared.
+  const mega = new Uint8Array(1024 * 1024);
+  const bomba = zipSync(Object.fromEntries([['katalog.json', strToU8(TEKST)], ...Array.from({ length: 301 }, (_, i) => [`ikony/wheat${i}.png`, mega])]));
+  assert.ok(bomba.length < 2 * 1024 * 1024);
+  let ileSpisow = 0;
+  await odrzuca(czytajPaczke(plik('bomba.zip', bomba), { przerwa: async () => {}, postep: (e) => { if (e === 'katalog' || e === 'obrazki') ileSpisow++; } }), /ponad 300 MB/);
+  assert.equal(ileSpisow, 0, 'nothing was inflated');
+
+  // One entry that says it holds 29 bytes but inflates to 8 MB: the header's sizes are
+  // rewritten after packing (local header and central directory alike).
+  const duzy = new Uint8Array(8 * 1024 * 1024);
+  duzy.set(PNG);
+  const klamca = zipSync({ 'katalog.json': strToU8(TEKST), 'ikony/wheat.png': duzy });
+  const widok = new DataView(klamca.buffer);
+  for (let i = 0; i < klamca.length - 4; i++) {
+    const sygnatura = widok.getUint32(i, true);
+    if (sygnatura === 0x04034b50 && String.fromCharCode(...klamca.subarray(i + 30, i + 45)) === 'ikony/wheat.png') widok.setUint32(i + 22, PNG.length, true);
+    if (sygnatura === 0x02014b50 && String.fromCharCode(...klamca.subarray(i + 46, i + 61)) === 'ikony/wheat.png') widok.setUint32(i + 24, PNG.length, true);
+  }
+  const p = await czytaj(plik('klamca.zip', klamca));
+  assert.equal(p.ikony.get('wheat')?.length, PNG.length);
+});
