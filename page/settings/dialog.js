@@ -350,7 +350,8 @@ function klawisz(/** @type {KeyboardEvent} */ e) {
     zamknijModal();
     return;
   }
-  if (e.key !== 'Tab') return;
+  // WebKitGTK reports Shift+Tab (the ISO_Left_Tab key) as key "Unidentified", code "Tab".
+  if (e.key !== 'Tab' && e.code !== 'Tab') return;
   const dostepne = dostepneWOknie();
   if (dostepne.length === 0) return;
   const pierwszy = dostepne[0];
