@@ -6,7 +6,8 @@
 ; tools/make-dist builds it (makensis -INPUTCHARSET UTF8) and passes with /D:
 ;   VERSION (2.0.0), VERSION4 (2.0.0.0), IDENTIFIER, DESCRIPTION, PUBLISHER,
 ;   URL, COPYRIGHT, EXE (agrolik.exe), ICON (agrolik.ico), WELCOME (the
-;   164 x 314 picture of the first and last page), OUTFILE.
+;   164 x 314 picture of the first and last page), LICENCES (the copyright
+;   and licence notices of everything agrolik.exe carries), OUTFILE.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -137,6 +138,7 @@ Section "Agrolik" SecProgram
   SetOutPath "$INSTDIR"
   Call CheckNotRunning
   File "/oname=agrolik.exe" "${EXE}"
+  File "/oname=licencje.txt" "${LICENCES}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
 
   CreateShortcut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\agrolik.exe" "" "$INSTDIR\agrolik.exe" 0 \
@@ -173,6 +175,7 @@ Section "un.Agrolik" UnSecProgram
   ; The working folder cannot be removed.
   SetOutPath "$TEMP"
   Delete "$INSTDIR\agrolik.exe"
+  Delete "$INSTDIR\licencje.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only when empty: the player may have put files of their own there.
   RMDir "$INSTDIR"
