@@ -1,7 +1,8 @@
-// Corrupted Brotli streams fed to the asset look-up. Our decoder loop grows its
-// own buffer and must stop cleanly on a stream that is truncated, malformed or
-// followed by stray bytes; a second, independent decode (the library's
-// take-output interface, fixed-size steps) says what the answer should be.
+// Corrupted Brotli streams fed to the asset look-up. Our decoder writes into one
+// buffer of the size the table states and must stop cleanly on a stream that is
+// truncated, malformed, followed by stray bytes or longer or shorter than stated;
+// a second, independent decode (the library's take-output interface, fixed-size
+// steps) says what the answer should be.
 #include <brotli/decode.h>
 
 #include <cstddef>
@@ -19,8 +20,8 @@ namespace {
 
 // Streams that expand beyond this are skipped: a few hundred input bytes can
 // describe gigabytes, which only measures the machine's memory and time (an 8 MiB
-// bomb decoded three times under ASan took seconds). Growing the buffer from the
-// stream's size to a megabyte already doubles it many times over.
+// bomb decoded three times under ASan took seconds). A megabyte is far beyond
+// anything the decoder's own buffering could hide.
 constexpr std::size_t kOutputCap = 1u << 20;
 
 void require(bool ok) {
@@ -56,22 +57,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Reference ref = referenceDecode(stream, expected);
   if (ref == Reference::TooBig) return 0;
 
+  // The table states what the reference decoded (or, for a stream that fails,
+  // as much as it got before failing).
+  std::string halfExpected;
+  const Reference halfRef = referenceDecode(stream.first(size / 2), halfExpected);
+  if (halfRef == Reference::TooBig) return 0;
   const agrolik::EmbeddedFile files[] = {
-      {"/index.html", stream},
-      {"/dzwieki/kogut.mp3", stream.first(size / 2)},  // the same stream cut short
+      {"/index.html", stream, expected.size()},
+      {"/dzwieki/kogut.mp3", stream.first(size / 2), halfExpected.size()},  // the same stream cut short
   };
   const agrolik::EmbeddedFileTable table{files};
 
   const std::optional<std::string> got = agrolik::lookUpAsset(table, "/index.html");
   require(got.has_value() == (ref == Reference::Decoded));
   if (got) require(*got == expected);
-  require(agrolik::decompressBrotli(stream) == got);
+  require(agrolik::decompressBrotli(stream, expected.size()) == got);
+  // A stated size off by one either way is a malformed stream, never a cut or
+  // padded body.
+  require(!agrolik::decompressBrotli(stream, expected.size() + 1));
+  if (!expected.empty()) require(!agrolik::decompressBrotli(stream, expected.size() - 1));
 
   // The second entry holds the first half of the same bytes: a truncation the
   // fuzzer did not have to find by itself.
   const std::optional<std::string> half = agrolik::lookUpAsset(table, "/dzwieki/kogut.mp3");
-  std::string halfExpected;
-  const Reference halfRef = referenceDecode(stream.first(size / 2), halfExpected);
   require(half.has_value() == (halfRef == Reference::Decoded));
   if (half) require(*half == halfExpected);
   require(!agrolik::lookUpAsset(table, "/dzwieki/krowa.mp3"));

@@ -26,6 +26,7 @@ struct FixtureFile {
   std::vector<std::uint8_t> stream;  // what the table holds
   bool decodes = true;
   std::string served;                // the body answered for it: pages with U+FFFD for bad UTF-8
+  long sizeSkew = 0;                 // the table's size minus the real one (not 0: never decodes)
 };
 
 inline std::vector<std::uint8_t> compress(std::string_view plain) {
@@ -66,11 +67,18 @@ struct Fixture {
     files.push_back(std::move(broken));
     FixtureFile junk{"/dzwieki/smieci.mp3", "", {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x13}, false};
     files.push_back(std::move(junk));
+    // Good streams that the table gives one byte too few or too many.
+    for (long skew : {-1L, 1L}) {
+      FixtureFile f{skew < 0 ? "/dzwieki/dluzszy.mp3" : "/krotszy.html", id3 + "muu", compress(id3 + "muu"), false};
+      f.sizeSkew = skew;
+      files.push_back(std::move(f));
+    }
 
     for (FixtureFile& f : files)
       f.served = f.path.ends_with(".html") ? request::validUtf8(f.plain) : f.plain;
     for (const FixtureFile& f : files)
-      entries.push_back(EmbeddedFile{f.path, std::span<const std::uint8_t>(f.stream)});
+      entries.push_back(EmbeddedFile{f.path, std::span<const std::uint8_t>(f.stream),
+                                     static_cast<std::size_t>(static_cast<long>(f.plain.size()) + f.sizeSkew)});
     table.files = std::span<const EmbeddedFile>(entries);
   }
 

@@ -12,12 +12,13 @@
 
 namespace agrolik {
 
-// The whole decoded stream, or nothing when it is truncated, malformed or
-// followed by stray bytes.
-std::optional<std::string> decompressBrotli(std::span<const std::uint8_t> stream);
+// The whole decoded stream, which must be exactly `size` bytes long; nothing when
+// it is truncated, malformed, followed by stray bytes, or decodes to any other
+// length. The output never grows beyond `size`, whatever the stream says.
+std::optional<std::string> decompressBrotli(std::span<const std::uint8_t> stream, std::size_t size);
 
 // The decoded bytes of the file stored under `key`, or nothing when the key is
-// absent or its stream does not decode.
+// absent or its stream does not decode to the size the table gives.
 std::optional<std::string> lookUpAsset(const EmbeddedFileTable& table, std::string_view key);
 
 }  // namespace agrolik

@@ -36,6 +36,30 @@ check "changed page: compressed again" grep -q '/index.html' "$tmp/third.err"
 check "changed page: the sound is reused" bash -c "! grep -q kogut '$tmp/third.err'"
 check "changed page: the assembly source changes with it" bash -c "! cmp -s '$tmp/old.S' '$tmp/out/embedded_files.S'"
 
+# The cache is only as good as its streams: one damaged behind its key's back is
+# made again, and the table states the size each stream must decode to.
+check "the table states each decoded size" \
+  grep -qF "\"/index.html\", {agrolik_embedded_1, $(stat -c %s "$tmp/out/streams/index.html.br")u}, $(stat -c %s "$tmp/www/index.html")u}" \
+  "$tmp/out/embedded_table.cpp"
+good=$(mktemp -p "$tmp")
+cp "$tmp/out/streams/index.html.br" "$good"
+for damage in cut flip empty gone-key; do
+  case $damage in
+    cut) truncate -s -3 "$tmp/out/streams/index.html.br" ;;
+    flip) printf '\xff' | dd of="$tmp/out/streams/index.html.br" bs=1 seek=5 conv=notrunc status=none ;;
+    empty) : >"$tmp/out/streams/index.html.br" ;;
+    gone-key) rm "$tmp/out/streams/index.html.br.key" ;;
+  esac
+  "$embed" --www "$tmp/www" --out "$tmp/out" --window-icon "$tmp/icon.rgba" 2>"$tmp/damaged.err"
+  check "damaged cache ($damage): the page is compressed again" grep -q '/index.html' "$tmp/damaged.err"
+  check "damaged cache ($damage): the stream is whole again" cmp -s "$good" "$tmp/out/streams/index.html.br"
+  check "damaged cache ($damage): the sound is reused" bash -c "! grep -q kogut '$tmp/damaged.err'"
+done
+if command -v brotli >/dev/null; then
+  check "the cached stream decodes to the page" \
+    bash -c "brotli -d -c '$tmp/out/streams/index.html.br' | cmp -s - '$tmp/www/index.html'"
+fi
+
 check "a wrong-sized icon is refused" \
   bash -c "! '$embed' --www '$tmp/www' --out '$tmp/out2' --window-icon '$tmp/www/index.html' 2>/dev/null"
 check "a folder without index.html is refused" \

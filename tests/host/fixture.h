@@ -25,7 +25,7 @@ struct Source {
 
 inline OwnedFileTable tableOf(const std::vector<Source>& files) {
   OwnedFileTable t;
-  for (const Source& f : files) t.add(f.path, compressForEmbedding(f.bytes));
+  for (const Source& f : files) t.add(f.path, compressForEmbedding(f.bytes), f.bytes.size());
   return t;
 }
 

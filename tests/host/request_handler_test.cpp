@@ -142,15 +142,23 @@ TEST(Answer, ACorruptedStreamFallsThroughToTheNextCandidate) {
   std::string pomoc = compressForEmbedding(kPomoc);
   std::string page = compressForEmbedding(kPage);
   OwnedFileTable broken;
-  broken.add("/dzwieki/kogut.mp3", kogut.substr(0, kogut.size() / 2));  // cut short
-  broken.add("/pomoc", "\x1b\xff\xff\xff garbage");                       // malformed
-  broken.add("/pomoc.html", pomoc);
-  broken.add("/index.html", page);
+  broken.add("/dzwieki/kogut.mp3", kogut.substr(0, kogut.size() / 2), kKogut.size());  // cut short
+  broken.add("/pomoc", "\x1b\xff\xff\xff garbage", 7);                                  // malformed
+  broken.add("/pomoc.html", pomoc, kPomoc.size());
+  broken.add("/index.html", page, kPage.size());
   EXPECT_EQ(answer(broken.table(), "agrolik://localhost/dzwieki/kogut.mp3", kOrigin).body, kPage);
   EXPECT_EQ(answer(broken.table(), "agrolik://localhost/pomoc", kOrigin).body, kPomoc);
 
+  // A whole stream is malformed too when the table gives it another size.
+  OwnedFileTable wrongSize;
+  wrongSize.add("/dzwieki/kogut.mp3", kogut, kKogut.size() - 1);
+  wrongSize.add("/dzwieki/krowa.mp3", compressForEmbedding(kKrowa), kKrowa.size() + 1);
+  wrongSize.add("/index.html", page, kPage.size());
+  EXPECT_EQ(answer(wrongSize.table(), "agrolik://localhost/dzwieki/kogut.mp3", kOrigin).body, kPage);
+  EXPECT_EQ(answer(wrongSize.table(), "agrolik://localhost/dzwieki/krowa.mp3", kOrigin).body, kPage);
+
   OwnedFileTable allBroken;
-  allBroken.add("/index.html", page.substr(0, page.size() - 1));
+  allBroken.add("/index.html", page.substr(0, page.size() - 1), kPage.size());
   const Response r = answer(allBroken.table(), "agrolik://localhost/", kOrigin);
   EXPECT_EQ(r.status, 500);
   EXPECT_EQ(r.body, "asset not found: index.html");

@@ -97,26 +97,38 @@ struct Stream {
   fs::path file;        // the .br on disk
   std::size_t size;
   std::uint64_t hash;   // of the compressed bytes: a changed stream changes the .S text
+  std::size_t decoded;  // the source's size, which the stream must decode to
 };
 
+// The key file beside a cached stream says what it was made from and what it must
+// look like: "<source fnv> <source size> q<quality> w<window> <stream fnv> <stream size>".
+// A stream whose own bytes no longer match (cut short, damaged, replaced) is made
+// again rather than linked into the program.
 Stream compressCached(const PageFile& src, const fs::path& dir, int quality) {
   const std::string bytes = agrolik::readFile(src.source);
   const fs::path br = dir / streamFileName(src.path);
   const fs::path keyFile = dir / (streamFileName(src.path) + ".key");
-  const std::string key = hex(fnv1a(bytes)) + " " + std::to_string(bytes.size()) + " q" +
-                          std::to_string(quality) + " w" +
-                          std::to_string(agrolik::kBrotliWindowBits) + "\n";
+  const std::string made = hex(fnv1a(bytes)) + " " + std::to_string(bytes.size()) + " q" +
+                           std::to_string(quality) + " w" +
+                           std::to_string(agrolik::kBrotliWindowBits) + " ";
+  const auto keyOf = [&made](const std::string& stream) {
+    return made + hex(fnv1a(stream)) + " " + std::to_string(stream.size()) + "\n";
+  };
   std::error_code ec;
-  if (fs::exists(br, ec) && fs::exists(keyFile, ec) && agrolik::readFile(keyFile) == key) {
-    const std::string stream = agrolik::readFile(br);
-    return {src.path, br, stream.size(), fnv1a(stream)};
+  if (fs::exists(br, ec) && fs::exists(keyFile, ec)) {
+    const std::string key = agrolik::readFile(keyFile);
+    if (key.starts_with(made)) {
+      const std::string stream = agrolik::readFile(br);
+      if (key == keyOf(stream)) return {src.path, br, stream.size(), fnv1a(stream), bytes.size()};
+      std::cerr << "agrolik-embed: " << br.string() << " does not match its key; compressing again\n";
+    }
   }
   const std::string stream = agrolik::compressForEmbedding(bytes, quality);
   writeIfChanged(br, stream);
-  writeIfChanged(keyFile, key);
+  writeIfChanged(keyFile, keyOf(stream));
   std::cerr << "agrolik-embed: " << src.path << ": " << bytes.size() << " -> " << stream.size()
             << " bytes\n";
-  return {src.path, br, stream.size(), fnv1a(stream)};
+  return {src.path, br, stream.size(), fnv1a(stream), bytes.size()};
 }
 
 std::string assemblySource(const std::vector<Stream>& streams) {
@@ -160,7 +172,7 @@ std::string tableSource(const std::vector<Stream>& streams, const std::string* i
   s << "\nnamespace agrolik {\nnamespace {\n\nconstexpr EmbeddedFile kFiles[] = {\n";
   for (std::size_t i = 0; i < streams.size(); ++i)
     s << "    {" << cppLiteral(streams[i].path) << ", {agrolik_embedded_" << i << ", "
-      << streams[i].size << "u}},\n";
+      << streams[i].size << "u}, " << streams[i].decoded << "u},\n";
   s << "};\n\nconstexpr EmbeddedFileTable kTable{kFiles};\n\n}  // namespace\n\n"
        "const EmbeddedFileTable& compiledInFiles() { return kTable; }\n";
   if (icon) {

@@ -73,24 +73,32 @@ std::string compressForEmbedding(std::string_view bytes, int quality) {
   return out;
 }
 
-void OwnedFileTable::add(std::string path, std::string stream) {
+void OwnedFileTable::add(std::string path, std::string stream, std::size_t size) {
   const std::string& p = paths_.emplace_back(std::move(path));
   const std::string& s = streams_.emplace_back(std::move(stream));
   entries_.push_back(EmbeddedFile{
-      p, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size())});
+      p, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), size});
 }
 
 OwnedFileTable packPageFolder(const fs::path& www, int quality) {
   // One file per task: the page and the sounds compress side by side, which
   // halves the wait on a two-core machine (quality 11 dominates start-up).
   const std::vector<PageFile> files = listPageFolder(www);
-  std::vector<std::future<std::string>> streams;
+  struct Packed {
+    std::string stream;
+    std::size_t size;
+  };
+  std::vector<std::future<Packed>> streams;
   for (const PageFile& f : files)
     streams.push_back(std::async(std::launch::async, [&f, quality] {
-      return compressForEmbedding(readFile(f.source), quality);
+      const std::string bytes = readFile(f.source);
+      return Packed{compressForEmbedding(bytes, quality), bytes.size()};
     }));
   OwnedFileTable table;
-  for (std::size_t i = 0; i < files.size(); ++i) table.add(files[i].path, streams[i].get());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Packed p = streams[i].get();
+    table.add(files[i].path, std::move(p.stream), p.size);
+  }
   return table;
 }
 

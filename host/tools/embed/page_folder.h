@@ -36,7 +36,8 @@ std::string compressForEmbedding(std::string_view bytes, int quality = kBrotliQu
 // A table built at run time; owns the paths and streams its entries point into.
 class OwnedFileTable {
  public:
-  void add(std::string path, std::string stream);
+  // `size`: the number of bytes `stream` decodes to.
+  void add(std::string path, std::string stream, std::size_t size);
   EmbeddedFileTable table() const { return EmbeddedFileTable{entries_}; }
 
  private:
