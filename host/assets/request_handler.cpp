@@ -63,6 +63,8 @@ int sequenceAt(std::string_view s, std::size_t i) {
   return got == len ? len : -got;
 }
 
+}  // namespace
+
 bool isValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const int n = sequenceAt(s, i);
@@ -71,8 +73,6 @@ bool isValidUtf8(std::string_view s) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string validUtf8(std::string_view s) {
   std::string out;
@@ -193,38 +193,53 @@ std::string_view contentType(std::string_view key, std::string_view bytes) {
   return "application/octet-stream";
 }
 
+Wanted wanted(std::string_view url, std::string_view origin) {
+  std::string_view path = pathOf(url, origin);
+  if (path.ends_with('/')) path.remove_suffix(1);
+  std::string decoded = percentDecode(path);
+
+  Wanted w;
+  if (decoded.empty()) w.name = "index.html";
+  else w.name = decoded.starts_with('/') ? decoded.substr(1) : decoded;
+  w.keys = {keyOf(w.name), keyOf(w.name + ".html"), keyOf(w.name + "/index.html"), keyOf("index.html")};
+  return w;
+}
+
+Response notFound(std::string_view name, std::string_view origin) {
+  Response res;
+  res.status = 500;
+  res.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
+  res.body = "asset not found: " + std::string(name);
+  return res;
+}
+
+FileFacts examine(const EmbeddedFile& file) {
+  FileFacts facts;
+  const std::optional<std::string> bytes = decompressBrotli(file.data, file.size);
+  if (!bytes) return facts;
+  facts.decodes = true;
+  facts.type = contentType(file.path, *bytes);
+  facts.asDecoded = !file.path.ends_with(".html") || isValidUtf8(*bytes);
+  return facts;
+}
+
 }  // namespace request
 
 Response answer(const EmbeddedFileTable& table, std::string_view url, std::string_view origin) {
-  std::string_view path = request::pathOf(url, origin);
-  if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = request::percentDecode(path);
-
-  std::string name;
-  if (decoded.empty()) name = "index.html";
-  else name = decoded.starts_with('/') ? decoded.substr(1) : decoded;
-
-  const std::array<std::string, 4> candidates{
-      request::keyOf(name), request::keyOf(name + ".html"),
-      request::keyOf(name + "/index.html"), request::keyOf("index.html")};
-
-  Response res;
-  for (const std::string& key : candidates) {
+  const request::Wanted w = request::wanted(url, origin);
+  for (const std::string& key : w.keys) {
     std::optional<std::string> bytes = lookUpAsset(table, key);
     if (!bytes) continue;
     // The page is valid UTF-8 and is handed over without a copy.
     if (key.ends_with(".html") && !request::isValidUtf8(*bytes)) *bytes = request::validUtf8(*bytes);
+    Response res;
     res.status = 200;
     res.headers.emplace_back("Content-Type", std::string(request::contentType(key, *bytes)));
     res.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
     res.body = std::move(*bytes);
     return res;
   }
-
-  res.status = 500;
-  res.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
-  res.body = "asset not found: " + name;
-  return res;
+  return request::notFound(w.name, origin);
 }
 
 }  // namespace agrolik

@@ -2,6 +2,7 @@
 // embedded files. Shared by every shell and by agrolik-serve; no platform code.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,12 +39,34 @@ std::string percentDecode(std::string_view path);
 
 // Replaces ill-formed UTF-8 by U+FFFD, one per maximal ill-formed subpart.
 std::string validUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
 
 // "/" + the name's segments ("\" counts as "/"; empty and "." segments dropped).
 std::string keyOf(std::string_view name);
 
 // By the leading bytes first, then by the extension of `key`.
 std::string_view contentType(std::string_view key, std::string_view bytes);
+
+// What a URL asks for: the name (which the 500 answer gives) and the keys to look
+// up, in order (the name, name.html, name/index.html, the entry document).
+struct Wanted {
+  std::string name;
+  std::array<std::string, 4> keys;
+};
+Wanted wanted(std::string_view url, std::string_view origin);
+
+// The 500 answer for a name that no candidate key found.
+Response notFound(std::string_view name, std::string_view origin);
+
+// What answering with one file of the table comes to, found by decoding it once:
+// a sender that decodes the body as it sends it (agrolik-serve) knows beforehand
+// which files it can serve, as what, and whether they go out as decoded.
+struct FileFacts {
+  bool decodes = false;   // to exactly its stated size
+  std::string type;       // the Content-Type it is served with
+  bool asDecoded = true;  // false: an .html file that is not valid UTF-8 (answer() repairs it)
+};
+FileFacts examine(const EmbeddedFile& file);
 
 }  // namespace request
 }  // namespace agrolik

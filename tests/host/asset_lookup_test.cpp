@@ -63,6 +63,61 @@ TEST(Decompress, BrokenStreamsYieldNothing) {
   EXPECT_FALSE(decompressBrotli(bytesOf(stream), static_cast<std::size_t>(-1)));
 }
 
+// Reads a whole stream through BrotliPieces in pieces of `piece` bytes.
+std::optional<std::string> readInPieces(const std::string& stream, std::size_t size, std::size_t piece) {
+  BrotliPieces pieces(bytesOf(stream), size);
+  std::string out, buf(piece, '\0');
+  for (;;) {
+    const auto n = pieces.read(buf);
+    if (!n) return std::nullopt;
+    if (*n == 0) return out;
+    out.append(buf.data(), *n);
+  }
+}
+
+TEST(Pieces, GiveTheSameBytesAsTheWholeDecodeInAnyPieceSize) {
+  std::mt19937 rng(3);
+  std::string text;
+  for (int i = 0; i < 15000; ++i) text += "rzad " + std::to_string(rng() % 5000) + "\n";
+  text += std::string(1u << 20, 'z');  // a long run: much output from little input
+  const std::string stream = compressForEmbedding(text);
+  for (std::size_t piece : {std::size_t{1} << 16, std::size_t{4093}, std::size_t{1} << 22})
+    EXPECT_EQ(readInPieces(stream, text.size(), piece), text) << piece;
+  const std::string small = compressForEmbedding(test::kKogut);
+  EXPECT_EQ(readInPieces(small, test::kKogut.size(), 1), test::kKogut);
+  EXPECT_EQ(readInPieces(compressForEmbedding(""), 0, 16), "");
+}
+
+TEST(Pieces, BrokenStreamsAndWrongSizesEndInAnError) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "pole " + std::to_string(i % 977) + "; ";
+  const std::string stream = compressForEmbedding(text);
+  const std::size_t n = text.size();
+  struct {
+    const char* what;
+    std::string stream;
+    std::size_t size;
+  } cases[] = {
+      {"cut short", stream.substr(0, stream.size() / 2), n},
+      {"last byte missing", stream.substr(0, stream.size() - 1), n},
+      {"stray byte after the end", stream + "x", n},
+      {"longer than stated", stream, n - 1},
+      {"shorter than stated", stream, n + 1},
+      {"stated as empty", stream, 0},
+      {"no stream at all", "", 0},
+      {"not Brotli", std::string("\xFF\xFF\xFF\xFF\xFF\xFF", 6), 100},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(readInPieces(c.stream, c.size, 4096)) << c.what;
+    EXPECT_FALSE(decompressBrotli(bytesOf(c.stream), c.size)) << c.what;
+  }
+  // After an error every further read fails too.
+  BrotliPieces broken(bytesOf(cases[0].stream), n);
+  std::string buf(1u << 20, '\0');
+  while (auto got = broken.read(buf)) ASSERT_NE(*got, 0u);
+  EXPECT_FALSE(broken.read(buf));
+}
+
 TEST(LookUp, ExactByteWiseKeys) {
   const OwnedFileTable t = test::standardTable();
   EXPECT_EQ(lookUpAsset(t.table(), "/dzwieki/kogut.mp3"), test::kKogut);

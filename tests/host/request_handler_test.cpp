@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "assets/asset_lookup.h"
 #include "assets/compiled_in_files.h"
 #include "fixture.h"
 
@@ -171,6 +172,37 @@ TEST(Answer, HtmlIsServedAsValidUtf8AndSoundsByteForByte) {
   EXPECT_EQ(answer(table.table(), "agrolik://localhost/", kOrigin).body,
             "<!DOCTYPE html><p>a\xEF\xBF\xBD(b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</p>");
   EXPECT_EQ(answer(table.table(), "agrolik://localhost/dzwieki/kogut.mp3", kOrigin).body, kKogut);
+}
+
+// A sender that decodes as it sends learns from examine() what answer() would do
+// with each file: whether it is served at all, as what, and whether as decoded.
+TEST(Answer, ExamineAgreesWithAnswer) {
+  const std::string badPage = "<!DOCTYPE html><p>a\xC3(b</p>";
+  OwnedFileTable table = test::tableOf({{"/dzwieki/kogut.mp3", kKogut}, {"/stara.html", badPage},
+                                        {"/pomoc.html", kPomoc}, {"/index.html", kPage}});
+  const std::string krowa = compressForEmbedding(kKrowa);
+  table.add("/dzwieki/krowa.mp3", krowa.substr(0, krowa.size() - 1), kKrowa.size());
+  struct {
+    const char* path;
+    bool decodes;
+    const char* type;
+    bool asDecoded;
+  } cases[] = {
+      {"/dzwieki/kogut.mp3", true, "audio/mpeg", true},
+      {"/stara.html", true, "text/html", false},
+      {"/pomoc.html", true, "text/html", true},
+      {"/index.html", true, "text/html", true},
+      {"/dzwieki/krowa.mp3", false, "", true},
+  };
+  for (const auto& c : cases) {
+    const request::FileFacts f = request::examine(*table.table().find(c.path));
+    EXPECT_EQ(f.decodes, c.decodes) << c.path;
+    EXPECT_EQ(f.type, c.type) << c.path;
+    EXPECT_EQ(f.asDecoded, c.asDecoded) << c.path;
+    const Response r = answer(table.table(), std::string(kOrigin) + c.path, kOrigin);
+    if (c.decodes) EXPECT_EQ(r.header("Content-Type"), c.type) << c.path;
+    if (c.asDecoded && c.decodes) EXPECT_EQ(r.body, lookUpAsset(table.table(), c.path)) << c.path;
+  }
 }
 
 TEST(Answer, EveryRequestDecodesAfreshAndGivesTheSameBody) {
