@@ -77,6 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!agrolik::decompressBrotli(stream, expected.size() + 1));
   if (!expected.empty()) require(!agrolik::decompressBrotli(stream, expected.size() - 1));
 
+  // The same stream piece by piece, as agrolik-serve sends it: the same bytes, or
+  // an error where the whole decode fails. The piece size varies with the input.
+  agrolik::BrotliPieces pieces(stream, expected.size());
+  std::string streamed;
+  char buf[4099];
+  const std::size_t piece = 1 + (size ? data[0] : 0) * 16;
+  std::optional<std::size_t> n;
+  while ((n = pieces.read(std::span<char>(buf, piece))) && *n != 0) streamed.append(buf, *n);
+  require(n.has_value() == got.has_value());
+  if (got) require(streamed == *got);
+
   // The second entry holds the first half of the same bytes: a truncation the
   // fuzzer did not have to find by itself.
   const std::optional<std::string> half = agrolik::lookUpAsset(table, "/dzwieki/kogut.mp3");
