@@ -14,6 +14,7 @@ import sys
 import tempfile
 
 CLIENT_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+STATE_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 VERSION = "120.0.2210.91"
 PREFIX = "błąd uruchomienia Agrolika: "
@@ -46,13 +47,18 @@ def reg_text(text):
     return '"' + text.replace("\\", "\\\\") + '"'
 
 
-def register(workdir, version, location, dpi):
-    import_reg(workdir, [f"[{CLIENT_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
-                         f'"pv"={reg_text(version)}',
-                         f'"location"={reg_text(windows_path(location))}',
-                         "",
-                         f"[{DESKTOP_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
-                         f'"LogPixels"=dword:{dpi:08x}'])
+def register(workdir, version, location, dpi, state_folder=None):
+    """The runtime's registration; `state_folder` also sets ClientState's EBWebView."""
+    lines = [f"[{CLIENT_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
+             f'"pv"={reg_text(version)}',
+             f'"location"={reg_text(windows_path(location))}',
+             "",
+             f"[{STATE_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
+             f'"EBWebView"={reg_text(windows_path(state_folder))}' if state_folder else '"EBWebView"=-',
+             "",
+             f"[{DESKTOP_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]",
+             f'"LogPixels"=dword:{dpi:08x}']
+    import_reg(workdir, lines)
 
 
 def run(exe, scenario, workdir):
@@ -100,8 +106,12 @@ def check_running(exe, www, workdir, dpi):
     check("Evergreen runtime, data folder LocalAppData\\pl.agrolik.kalkulator",
           re.match(r"check=1 runtime=0 folder=C:\\users\\[^\\]+\\AppData\\Local\\pl\.agrolik\.kalkulator$", folder),
           folder)
-    check("browser argument allows autoplay",
-          value(lines, "arguments") == "--autoplay-policy=no-user-gesture-required", value(lines, "arguments"))
+    check("browser arguments allow autoplay and keep timers running in the background",
+          value(lines, "arguments") == "--autoplay-policy=no-user-gesture-required "
+          "--disable-background-timer-throttling --disable-features=IntensiveWakeUpThrottling",
+          value(lines, "arguments"))
+    check("environment options leave the language unset (null, not \"\")",
+          value(lines, "language") == "null", value(lines, "language"))
     check("zoom control and external drops off",
           value(lines, "zoom-control") == "0" and value(lines, "external-drop") == "0")
     check("requests for http://agrolik.localhost/* come to us",
@@ -122,6 +132,11 @@ def check_running(exe, www, workdir, dpi):
           [value(lines, "navigation " + u) for u in
            ("http://agrolik.localhost/index.html", "https://agrolik.example/", "blob:http://agrolik.localhost/0b1c")]
           == ["cancel=0", "cancel=1", "cancel=0"])
+    check("each link elsewhere opens once in the default browser, after the webview's handler returned",
+          [l for l in lines if l.startswith("open-link ")] ==
+          ["open-link https://agrolik.example/ verb=open in-handler=0"] * 2,
+          str([l for l in lines if l.startswith("open-link ")]))
+    check("no exception reaches the runtime", "exception-escaped" not in lines)
     check("no second window is ever opened",
           [l for l in lines if l.startswith("new-window")] ==
           ["new-window https://agrolik.example/ handled=1", "new-window http://agrolik.localhost/index.html handled=1"])
@@ -161,6 +176,26 @@ def main():
                       status != 0 and stderr.startswith(PREFIX + text) and value(lines, "visible") is None,
                       f"{status} {stderr!r}")
 
+            # An exception in the shell's callbacks stops there: before the window
+            # shows it is the start failure, afterwards a line on stderr.
+            status, stderr, lines = run(exe, "controller-throws", workdir)
+            check("an exception while the webview starts is the start failure, window never shown",
+                  status != 0 and stderr.startswith(PREFIX + "a WebView2 callback failed: ")
+                  and value(lines, "visible") is None and "exception-escaped" not in lines,
+                  f"{status} {stderr!r} {lines[-3:]}")
+            status, stderr, lines = run(exe, "title-throws", workdir)
+            check("an exception in an event handler after start is logged and the program goes on",
+                  status == 0 and "agrolik: a WebView2 event handler failed: " in stderr
+                  and "closed" in lines and "exception-escaped" not in lines,
+                  f"{status} {stderr!r} {lines[-3:]}")
+
+            # A stale "location": the runtime is found through ClientState instead.
+            register(workdir, VERSION, os.path.join(workdir, "gone"), 96,
+                     state_folder=os.path.join(location, VERSION))
+            status, stderr, lines = run(exe, "", workdir)
+            check("a stale install location does not hide the runtime that ClientState names",
+                  status == 0 and "closed" in lines, f"{status} {stderr!r}")
+
             register(workdir, "99.0.1150.30", location, 96)
             status, stderr, _ = run(exe, "", workdir)
             check("a runtime older than 101.0.1210.39 is a start failure",
@@ -169,6 +204,7 @@ def main():
                   f"{status} {stderr!r}")
         finally:
             import_reg(workdir, [f"[-{CLIENT_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]", "",
+                                 f"[-{STATE_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]", "",
                                  f"[{DESKTOP_KEY.replace('HKCU', 'HKEY_CURRENT_USER')}]", '"LogPixels"=-'])
 
     passed = sum(results)

@@ -3,7 +3,10 @@
 // reaches WebView2, finding the runtime, and our COM objects' manners.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "app/app_context.h"
@@ -12,6 +15,7 @@
 #include "shell/win32/dpi.h"
 #include "shell/win32/runtime_locator.h"
 #include "shell/win32/shell_logic.h"
+#include "shell/win32/text.h"
 
 namespace agrolik::win32 {
 namespace {
@@ -163,8 +167,8 @@ std::string failureOf(const std::vector<RuntimeRegistration>& found, const std::
 
 TEST(Runtime, TheNewestUsableRegistrationWins) {
   const std::vector<RuntimeRegistration> found = {
-      {L"HKLM", L"120.0.2210.91", kAppFolder},
-      {L"HKCU", L"121.0.2277.83", kUserFolder + L"\\"},
+      {L"HKLM", L"120.0.2210.91", {kAppFolder}},
+      {L"HKCU", L"121.0.2277.83", {kUserFolder + L"\\"}},
   };
   const std::set<std::wstring> both = {dllIn(kAppFolder, L"120.0.2210.91"), dllIn(kUserFolder, L"121.0.2277.83")};
   const RuntimeChoice best = chooseRuntime(found, [&](const std::wstring& f) { return both.count(f) > 0; });
@@ -182,15 +186,32 @@ TEST(Runtime, EachWayOfNotHavingOneIsNamed) {
   EXPECT_NE(failureOf({}, {}).find("no Microsoft Edge WebView2 runtime is installed"), std::string::npos);
   EXPECT_NE(failureOf({}, {}).find("{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"), std::string::npos);
 
-  const std::string old = failureOf({{L"HKLM", L"99.0.1150.30", kAppFolder}}, {dllIn(kAppFolder, L"99.0.1150.30")});
+  const std::string old = failureOf({{L"HKLM", L"99.0.1150.30", {kAppFolder}}}, {dllIn(kAppFolder, L"99.0.1150.30")});
   EXPECT_NE(old.find("too old (99.0.1150.30, at least 101.0.1210.39"), std::string::npos) << old;
 
-  const std::string missing = failureOf({{L"HKCU", L"120.0.2210.91", kUserFolder}}, {});
+  const std::string missing = failureOf({{L"HKCU", L"120.0.2210.91", {kUserFolder, kAppFolder}}}, {});
   EXPECT_NE(missing.find("not usable"), std::string::npos) << missing;
-  EXPECT_NE(missing.find("EmbeddedBrowserWebView.dll is missing"), std::string::npos) << missing;
+  // every folder tried is named
+  EXPECT_NE(missing.find(toUtf8(dllIn(kUserFolder, L"120.0.2210.91")) + " is missing"), std::string::npos) << missing;
+  EXPECT_NE(missing.find(toUtf8(dllIn(kAppFolder, L"120.0.2210.91")) + " is missing"), std::string::npos) << missing;
 
-  const std::string noPlace = failureOf({{L"HKCU", L"120.0.2210.91", L""}}, {});
+  const std::string noPlace = failureOf({{L"HKCU", L"120.0.2210.91", {}}}, {});
   EXPECT_NE(noPlace.find("no install location"), std::string::npos) << noPlace;
+}
+
+// A registration's first folder may be stale (a moved or half-removed install):
+// each candidate is tried until one holds the DLL.
+TEST(Runtime, EveryCandidateFolderIsTriedInOrder) {
+  const std::wstring stale = L"D:\\stare\\EdgeWebView\\Application";
+  const std::vector<RuntimeRegistration> found = {{L"HKLM", L"120.0.2210.91", {stale, L"", kAppFolder, kUserFolder}}};
+  std::vector<std::wstring> asked;
+  const std::set<std::wstring> files = {dllIn(kAppFolder, L"120.0.2210.91"), dllIn(kUserFolder, L"120.0.2210.91")};
+  const RuntimeChoice choice = chooseRuntime(found, [&](const std::wstring& f) {
+    asked.push_back(f);
+    return files.count(f) > 0;
+  });
+  EXPECT_EQ(choice.dllPath, dllIn(kAppFolder, L"120.0.2210.91"));
+  EXPECT_EQ(asked, (std::vector<std::wstring>{dllIn(stale, L"120.0.2210.91"), dllIn(kAppFolder, L"120.0.2210.91")}));
 }
 
 TEST(ComObjects, OptionsAnswerWhatEnvironmentCreationAsks) {
@@ -202,9 +223,22 @@ TEST(ComObjects, OptionsAnswerWhatEnvironmentCreationAsks) {
   ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(&text), S_OK);
   EXPECT_STREQ(text, L"101.0.1210.39");
   CoTaskMemFree(text);
+  // Not set: null, so that the runtime takes the system's language.
+  text = reinterpret_cast<LPWSTR>(1);
+  ASSERT_EQ(options->get_Language(&text), S_OK);
+  EXPECT_EQ(text, nullptr);
+  ASSERT_EQ(options->put_Language(L"pl-PL"), S_OK);
+  ASSERT_EQ(options->get_Language(&text), S_OK);
+  EXPECT_STREQ(text, L"pl-PL");
+  CoTaskMemFree(text);
+  ASSERT_EQ(options->put_Language(nullptr), S_OK);
+  ASSERT_EQ(options->get_Language(&text), S_OK);
+  EXPECT_EQ(text, nullptr);
+  ASSERT_EQ(options->put_Language(L""), S_OK);  // set, to nothing
   ASSERT_EQ(options->get_Language(&text), S_OK);
   EXPECT_STREQ(text, L"");
   CoTaskMemFree(text);
+  EXPECT_EQ(options->get_Language(nullptr), E_POINTER);
   BOOL sso = TRUE;
   EXPECT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso), S_OK);
   EXPECT_FALSE(sso);
@@ -239,6 +273,37 @@ TEST(ComObjects, HandlersAnswerTheirOwnInterfaceAndCallTheirFunction) {
   EXPECT_EQ(handler->Release(), 2u);
   EXPECT_EQ(handler->Release(), 1u);
   EXPECT_EQ(handler->Release(), 0u);
+}
+
+// Nothing a handler's function throws leaves Invoke: it is reported to the sink
+// and the runtime gets a failure code.
+TEST(ComObjects, HandlersStopEveryExceptionAtInvoke) {
+  std::vector<std::string> reports;
+  const FailureSink sink = [&](const std::string& what) { reports.push_back(what); };
+  using EnvHandler = Handler<wv2::EnvironmentCompletedHandler, HRESULT, wv2::Environment*>;
+  const std::function<HRESULT(HRESULT, wv2::Environment*)> throwers[] = {
+      [](HRESULT, wv2::Environment*) -> HRESULT { throw std::runtime_error("zepsute"); },
+      [](HRESULT, wv2::Environment*) -> HRESULT { throw 7; },
+      [](HRESULT, wv2::Environment*) -> HRESULT { throw std::bad_alloc(); },
+  };
+  for (const auto& fn : throwers) {
+    auto* handler = new EnvHandler(wv2::IID_EnvironmentCompletedHandler, fn, sink);
+    EXPECT_EQ(static_cast<wv2::EnvironmentCompletedHandler*>(handler)->Invoke(S_OK, nullptr), E_FAIL);
+    handler->Release();
+  }
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0], "zepsute");
+  EXPECT_EQ(reports[1], "an exception that is not a std::exception");
+  EXPECT_FALSE(reports[2].empty());
+
+  // A sink that throws itself, or none at all, changes nothing for the runtime.
+  auto* noisy = new EnvHandler(wv2::IID_EnvironmentCompletedHandler, throwers[0],
+                               [](const std::string&) { throw std::runtime_error("sink"); });
+  EXPECT_EQ(static_cast<wv2::EnvironmentCompletedHandler*>(noisy)->Invoke(S_OK, nullptr), E_FAIL);
+  noisy->Release();
+  auto* silent = new EnvHandler(wv2::IID_EnvironmentCompletedHandler, throwers[1]);
+  EXPECT_EQ(static_cast<wv2::EnvironmentCompletedHandler*>(silent)->Invoke(S_OK, nullptr), E_FAIL);
+  silent->Release();
 }
 
 }  // namespace

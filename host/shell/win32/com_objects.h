@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -74,21 +76,44 @@ class ComObject : public Interface {
   GUID iid_;
 };
 
-// A handler interface with one Invoke(A, B), answered by `fn`.
+// Told what went wrong when a handler caught an exception: the runtime that calls
+// us is not C++ and must never see one unwind into it.
+using FailureSink = std::function<void(const std::string& what)>;
+
+// A handler interface with one Invoke(A, B), answered by `fn`. Whatever `fn`
+// throws stops at Invoke: it goes to `onFailure` and the runtime gets E_FAIL.
 template <class Interface, class A, class B>
 class Handler final : public ComObject<Handler<Interface, A, B>, Interface> {
  public:
-  Handler(const GUID& iid, std::function<HRESULT(A, B)> fn)
-      : ComObject<Handler, Interface>(iid), fn_(std::move(fn)) {}
+  Handler(const GUID& iid, std::function<HRESULT(A, B)> fn, FailureSink onFailure = {})
+      : ComObject<Handler, Interface>(iid), fn_(std::move(fn)), onFailure_(std::move(onFailure)) {}
 
-  HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return fn_(a, b); }
+  HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override {
+    try {
+      return fn_(a, b);
+    } catch (const std::exception& e) {
+      report(e.what());
+    } catch (...) {
+      report("an exception that is not a std::exception");
+    }
+    return E_FAIL;
+  }
 
  private:
+  void report(const char* what) noexcept {
+    try {
+      if (onFailure_) onFailure_(what);
+    } catch (...) {
+      // Nothing is left to tell: the report itself failed (out of memory).
+    }
+  }
+
   std::function<HRESULT(A, B)> fn_;
+  FailureSink onFailure_;
 };
 
 // A copy of `s` in memory that the receiver frees with CoTaskMemFree.
-inline HRESULT taskMemString(const std::wstring& s, LPWSTR* out) {
+inline HRESULT taskMemString(const std::wstring& s, LPWSTR* out) noexcept {
   if (!out) return E_POINTER;
   const std::size_t bytes = (s.size() + 1) * sizeof(wchar_t);
   *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
@@ -97,9 +122,38 @@ inline HRESULT taskMemString(const std::wstring& s, LPWSTR* out) {
   return S_OK;
 }
 
+// A string option: null when it was never set (or set to null), so that the
+// runtime applies its own default rather than an empty value.
+class OptionalString {
+ public:
+  OptionalString() = default;
+  explicit OptionalString(std::wstring s) : value_(std::move(s)), set_(true) {}
+  HRESULT get(LPWSTR* out) const noexcept {
+    if (!out) return E_POINTER;
+    if (!set_) {
+      *out = nullptr;
+      return S_OK;
+    }
+    return taskMemString(value_, out);
+  }
+  HRESULT put(LPCWSTR value) noexcept {
+    try {
+      value_ = value ? value : L"";
+      set_ = value != nullptr;
+      return S_OK;
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+  }
+
+ private:
+  std::wstring value_;
+  bool set_ = false;
+};
+
 // What environment creation asks of the application: browser arguments, language
-// (the system's), the runtime version this shell was written against, and no
-// single sign-on with the Windows account.
+// (not set: the system's), the runtime version this shell was written against, and
+// no single sign-on with the Windows account.
 class EnvironmentOptionsObject final
     : public ComObject<EnvironmentOptionsObject, wv2::EnvironmentOptions> {
  public:
@@ -108,25 +162,12 @@ class EnvironmentOptionsObject final
         arguments_(std::move(browserArguments)),
         target_(std::move(targetVersion)) {}
 
-  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
-    return taskMemString(arguments_, value);
-  }
-  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
-    arguments_ = value ? value : L"";
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return taskMemString(language_, value); }
-  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
-    language_ = value ? value : L"";
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-    return taskMemString(target_, value);
-  }
-  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
-    target_ = value ? value : L"";
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return arguments_.get(value); }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override { return arguments_.put(value); }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return language_.get(value); }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override { return language_.put(value); }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override { return target_.get(value); }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override { return target_.put(value); }
   HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
     if (!allow) return E_POINTER;
     *allow = FALSE;
@@ -135,7 +176,7 @@ class EnvironmentOptionsObject final
   HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return S_OK; }
 
  private:
-  std::wstring arguments_, language_, target_;
+  OptionalString arguments_, language_, target_;
 };
 
 }  // namespace agrolik::win32

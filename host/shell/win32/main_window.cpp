@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cstdio>
+#include <deque>
 #include <string>
 
 #include "app/app_context.h"
@@ -29,8 +31,14 @@ constexpr wchar_t kWindowClass[] = L"AgrolikMainWindow";
 constexpr int kIconResource = 32512;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = 0;
-// The alarm sound starts from a timer, with nobody at the keyboard.
-constexpr wchar_t kBrowserArguments[] = L"--autoplay-policy=no-user-gesture-required";
+// The alarm sound starts from a timer, with nobody at the keyboard; and the alarm
+// ticker must keep its one-second beat while the window is minimised or hidden,
+// which background and intensive wake-up throttling would stretch to a minute.
+constexpr wchar_t kBrowserArguments[] =
+    L"--autoplay-policy=no-user-gesture-required --disable-background-timer-throttling "
+    L"--disable-features=IntensiveWakeUpThrottling";
+// Posted to the window to open the links that wait in `linksToOpen_`.
+constexpr UINT kOpenLinksMessage = WM_APP + 1;
 
 [[noreturn]] void fail(const std::string& what, HRESULT hr) {
   throw StartError(what + " failed: " + describeHresult(hr));
@@ -121,7 +129,8 @@ class MainWindow {
     auto* options = new EnvironmentOptionsObject(kBrowserArguments, targetVersion);
     auto* onEnvironment = new Handler<wv2::EnvironmentCompletedHandler, HRESULT, wv2::Environment*>(
         wv2::IID_EnvironmentCompletedHandler,
-        [this](HRESULT result, wv2::Environment* environment) { return environmentReady(result, environment); });
+        [this](HRESULT result, wv2::Environment* environment) { return environmentReady(result, environment); },
+        failureSink());
     const HRESULT hr = createEnvironment(TRUE, wv2::kRuntimeInstalled, dataFolder.c_str(), options, onEnvironment);
     onEnvironment->Release();
     options->Release();
@@ -149,6 +158,28 @@ class MainWindow {
   }
 
  private:
+  // Where the handlers send what they caught: while the webview starts it is the
+  // start failure (the start loop sees error_ and gives up before the window
+  // shows); once the window is up, a line on stderr, and the program goes on.
+  FailureSink failureSink() {
+    return [this](const std::string& what) {
+      if (!running_) {
+        if (error_.empty()) error_ = "a WebView2 callback failed: " + what;
+      } else {
+        std::fprintf(stderr, "agrolik: a WebView2 event handler failed: %s\n", what.c_str());
+        std::fflush(stderr);
+      }
+    };
+  }
+
+  // The default browser is started from the window's own message, after the
+  // webview's event handler has returned: starting another program can take a
+  // while and pump messages, neither of which belongs inside the runtime's call.
+  void openLater(const std::wstring& uri) {
+    linksToOpen_.push_back(uri);
+    if (!PostMessageW(hwnd_, kOpenLinksMessage, 0, 0)) linksToOpen_.pop_back();
+  }
+
   HRESULT environmentReady(HRESULT result, wv2::Environment* environment) {
     if (FAILED(result) || !environment) {
       error_ = "creating the WebView2 environment failed: " + describeHresult(FAILED(result) ? result : E_POINTER);
@@ -157,7 +188,8 @@ class MainWindow {
     environment_.share(environment);
     auto* onController = new Handler<wv2::ControllerCompletedHandler, HRESULT, wv2::Controller*>(
         wv2::IID_ControllerCompletedHandler,
-        [this](HRESULT r, wv2::Controller* controller) { return controllerReady(r, controller); });
+        [this](HRESULT r, wv2::Controller* controller) { return controllerReady(r, controller); },
+        failureSink());
     const HRESULT hr = environment_->CreateCoreWebView2Controller(hwnd_, onController);
     onController->Release();
     if (FAILED(hr)) error_ = "CreateCoreWebView2Controller failed: " + describeHresult(hr);
@@ -193,7 +225,7 @@ class MainWindow {
     auto* onRequest = new Handler<wv2::WebResourceRequestedEventHandler, wv2::WebView*,
                                   wv2::WebResourceRequestedEventArgs*>(
         wv2::IID_WebResourceRequestedEventHandler,
-        [this](wv2::WebView*, wv2::WebResourceRequestedEventArgs* args) { return serve(args); });
+        [this](wv2::WebView*, wv2::WebResourceRequestedEventArgs* args) { return serve(args); }, failureSink());
     HRESULT hr = webview_->add_WebResourceRequested(onRequest, &token);
     onRequest->Release();
     check(hr, "ICoreWebView2::add_WebResourceRequested");
@@ -203,16 +235,17 @@ class MainWindow {
     auto* onNavigation = new Handler<wv2::NavigationStartingEventHandler, wv2::WebView*,
                                      wv2::NavigationStartingEventArgs*>(
         wv2::IID_NavigationStartingEventHandler,
-        [](wv2::WebView*, wv2::NavigationStartingEventArgs* args) {
+        [this](wv2::WebView*, wv2::NavigationStartingEventArgs* args) {
           LPWSTR raw = nullptr;
           if (FAILED(args->get_Uri(&raw))) return S_OK;
           const std::wstring uri = takeTaskMemString(raw);
           if (opensInDefaultBrowser(uri, kOrigin)) {
             args->put_Cancel(TRUE);
-            openInDefaultBrowser(uri);
+            openLater(uri);
           }
           return S_OK;
-        });
+        },
+        failureSink());
     hr = webview_->add_NavigationStarting(onNavigation, &token);
     onNavigation->Release();
     check(hr, "ICoreWebView2::add_NavigationStarting");
@@ -222,13 +255,14 @@ class MainWindow {
     auto* onNewWindow = new Handler<wv2::NewWindowRequestedEventHandler, wv2::WebView*,
                                     wv2::NewWindowRequestedEventArgs*>(
         wv2::IID_NewWindowRequestedEventHandler,
-        [](wv2::WebView*, wv2::NewWindowRequestedEventArgs* args) {
+        [this](wv2::WebView*, wv2::NewWindowRequestedEventArgs* args) {
           LPWSTR raw = nullptr;
           const std::wstring uri = SUCCEEDED(args->get_Uri(&raw)) ? takeTaskMemString(raw) : std::wstring();
           args->put_Handled(TRUE);
-          if (opensInDefaultBrowser(uri, kOrigin)) openInDefaultBrowser(uri);
+          if (opensInDefaultBrowser(uri, kOrigin)) openLater(uri);
           return S_OK;
-        });
+        },
+        failureSink());
     hr = webview_->add_NewWindowRequested(onNewWindow, &token);
     onNewWindow->Release();
     check(hr, "ICoreWebView2::add_NewWindowRequested");
@@ -238,7 +272,8 @@ class MainWindow {
           LPWSTR raw = nullptr;
           if (SUCCEEDED(sender->get_DocumentTitle(&raw))) showDocumentTitle(takeTaskMemString(raw));
           return S_OK;
-        });
+        },
+        failureSink());
     hr = webview_->add_DocumentTitleChanged(onTitle, &token);
     onTitle->Release();
     check(hr, "ICoreWebView2::add_DocumentTitleChanged");
@@ -255,7 +290,8 @@ class MainWindow {
           const std::wstring uri = SUCCEEDED(args->get_Uri(&raw)) ? takeTaskMemString(raw) : std::wstring();
           args->put_State(isOnOrigin(uri, kOrigin) ? wv2::kPermissionAllow : wv2::kPermissionDeny);
           return S_OK;
-        });
+        },
+        failureSink());
     hr = webview_->add_PermissionRequested(onPermission, &token);
     onPermission->Release();
     check(hr, "ICoreWebView2::add_PermissionRequested");
@@ -332,6 +368,13 @@ class MainWindow {
       case WM_SIZE:
         fitWebViewToWindow();
         return 0;
+      case kOpenLinksMessage:
+        while (!linksToOpen_.empty()) {
+          const std::wstring uri = std::move(linksToOpen_.front());
+          linksToOpen_.pop_front();
+          openInDefaultBrowser(uri);
+        }
+        return 0;
       case WM_MOVE:
         if (controller_) controller_->NotifyParentWindowPositionChanged();
         return 0;
@@ -364,6 +407,7 @@ class MainWindow {
   ComRef<wv2::Environment> environment_;
   ComRef<wv2::Controller> controller_;
   ComRef<wv2::WebView> webview_;
+  std::deque<std::wstring> linksToOpen_;
 };
 
 }  // namespace

@@ -67,14 +67,24 @@ RuntimeChoice chooseRuntime(const std::vector<RuntimeRegistration>& found,
   for (const RuntimeRegistration& r : found) {
     if (newestSeen.empty() || compareVersions(r.version, newestSeen) > 0) newestSeen = r.version;
     if (compareVersions(r.version, kMinimumRuntimeVersion) < 0) continue;
-    const std::wstring dll = joinPath(joinPath(joinPath(joinPath(r.location, r.version), L"EBWebView"),
-                                               runtimeArchFolder()),
-                                      L"EmbeddedBrowserWebView.dll");
-    if (r.location.empty() || !fileExists(dll)) {
-      problems += L"; " + r.where + L": " + (r.location.empty() ? L"no install location" : dll + L" is missing");
+    std::optional<std::wstring> found;
+    std::wstring missing;
+    for (const std::wstring& location : r.locations) {
+      if (location.empty()) continue;
+      const std::wstring dll = joinPath(joinPath(joinPath(joinPath(location, r.version), L"EBWebView"),
+                                                 runtimeArchFolder()),
+                                        L"EmbeddedBrowserWebView.dll");
+      if (fileExists(dll)) {
+        found = dll;
+        break;
+      }
+      missing += (missing.empty() ? L"" : L", ") + dll + L" is missing";
+    }
+    if (!found) {
+      problems += L"; " + r.where + L": " + (missing.empty() ? L"no install location" : missing);
       continue;
     }
-    if (!best || compareVersions(r.version, best->version) > 0) best = RuntimeChoice{r.version, dll};
+    if (!best || compareVersions(r.version, best->version) > 0) best = RuntimeChoice{r.version, *found};
   }
   if (best) return *best;
   if (compareVersions(newestSeen, kMinimumRuntimeVersion) < 0)
@@ -141,13 +151,15 @@ std::vector<RuntimeRegistration> readRuntimeRegistrations() {
     const auto version = readString(p.root, p.view, clients, L"pv");
     // "0.0.0.0" is what an uninstalled runtime leaves behind.
     if (!version || compareVersions(*version, L"0.0.0.0") == 0) continue;
-    std::wstring location = readString(p.root, p.view, clients, L"location").value_or(L"");
-    if (location.empty())
-      location = parentFolder(readString(p.root, p.view, state, L"EBWebView").value_or(L""));
-    if (location.empty())
-      location = defaultLocation(p.root == HKEY_CURRENT_USER ? FOLDERID_LocalAppData : FOLDERID_ProgramFilesX86);
+    // A stale value in one place must not hide the runtime that another names.
+    std::vector<std::wstring> locations;
+    for (const std::wstring& candidate :
+         {readString(p.root, p.view, clients, L"location").value_or(L""),
+          parentFolder(readString(p.root, p.view, state, L"EBWebView").value_or(L"")),
+          defaultLocation(p.root == HKEY_CURRENT_USER ? FOLDERID_LocalAppData : FOLDERID_ProgramFilesX86)})
+      if (!candidate.empty()) locations.push_back(candidate);
     found.push_back({std::wstring(p.name) + L"\\Microsoft\\EdgeUpdate\\Clients\\" + kRuntimeClientId,
-                     *version, location});
+                     *version, std::move(locations)});
   }
   return found;
 }

@@ -7,8 +7,10 @@
 
 namespace agrolik::win32 {
 
-// The oldest runtime that has everything this shell calls (ICoreWebView2Controller4
-// for refusing external drops came with it).
+// The oldest runtime this shell accepts and asks for. The newest interface it calls,
+// ICoreWebView2Controller4 (refusing external drops), came with SDK 1.0.1185.39,
+// which needs runtime 100.0.1185.39; the shell asks for the May 2022 runtime
+// 101.0.1210.39, a little later than that.
 inline constexpr wchar_t kMinimumRuntimeVersion[] = L"101.0.1210.39";
 
 // The EdgeUpdate client under which the Evergreen runtime registers itself.
@@ -18,7 +20,10 @@ inline constexpr wchar_t kRuntimeClientId[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A
 struct RuntimeRegistration {
   std::wstring where;      // which key it came from, for messages
   std::wstring version;    // "pv"
-  std::wstring location;   // the folder that holds one folder per version
+  // Folders that may hold one folder per version, in the order they are tried:
+  // the registration's "location", the parent of ClientState's "EBWebView", the
+  // installer's default folder. The first that has the DLL is the one.
+  std::vector<std::wstring> locations;
 };
 
 struct RuntimeChoice {
@@ -35,7 +40,8 @@ int compareVersions(const std::wstring& a, const std::wstring& b);
 const wchar_t* runtimeArchFolder();
 
 // Picks the newest registration whose version is at least the minimum and whose DLL
-// exists. Throws StartError with a description of what was missing otherwise.
+// exists in one of its candidate folders. Throws StartError with a description of
+// what was missing otherwise.
 RuntimeChoice chooseRuntime(const std::vector<RuntimeRegistration>& found,
                             const std::function<bool(const std::wstring&)>& fileExists);
 

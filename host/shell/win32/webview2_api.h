@@ -178,8 +178,9 @@ struct Controller : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(WebView** coreWebView2) = 0;
 };
 
-// Controller2 and Controller3 only add methods; Controller4 (runtime 101.0.1210.39
-// and later) brings the switch for drops from outside the webview.
+// Controller2 and Controller3 only add methods; Controller4 (SDK 1.0.1185.39, for
+// runtime 100.0.1185.39 and later) brings the switch for drops from outside the
+// webview.
 struct Controller4 : Controller {
   virtual HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(void* color) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(std::uint32_t color) = 0;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,51 @@ void CALLBACK runPending(HWND, UINT, UINT_PTR timer, DWORD) {
 void later(std::function<void()> work) {
   pending.push_back(std::move(work));
   SetTimer(nullptr, 0, 1, &runPending);
+}
+
+// Calls one of the shell's handlers as the runtime would, noting whether a C++
+// exception came out of it (the runtime is not C++: none may) and whether the
+// shell did something while inside it.
+bool inHandler = false;
+template <class H, class A, class B>
+void invoke(H* handler, A a, B b) {
+  inHandler = true;
+  try {
+    handler->Invoke(a, b);
+  } catch (...) {
+    log("exception-escaped");
+  }
+  inHandler = false;
+}
+
+// The shell's calls to ShellExecuteW, recorded instead of starting a browser: the
+// import of the program is pointed here when the stand-in runtime is loaded.
+HINSTANCE WINAPI recordShellExecute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, INT) {
+  log("open-link " + toUtf8(file ? file : L"") + " verb=" + toUtf8(verb ? verb : L"") +
+      " in-handler=" + std::to_string(inHandler ? 1 : 0));
+  return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));  // above 32: success
+}
+
+void redirectShellExecute() {
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (!dir.VirtualAddress) return;
+  for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "shell32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::string(reinterpret_cast<const char*>(byName->Name)) != "ShellExecuteW") continue;
+      DWORD old = 0;
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&recordShellExecute);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+    }
+  }
 }
 
 template <class Interface>
@@ -286,7 +332,11 @@ struct FakeWebView final : Object<WebView> {
     return keep(onTitle, h, t);
   }
   NOT_USED(remove_DocumentTitleChanged, EventToken)
-  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override { return win32::taskMemString(title, out); }
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override {
+    // Stands for anything in an event handler that throws once the window is up.
+    if (scenario() == "title-throws") throw std::runtime_error("stand-in failure reading the title");
+    return win32::taskMemString(title, out);
+  }
   NOT_USED(AddHostObjectToScript, LPCWSTR, VARIANT*)
   NOT_USED(RemoveHostObjectFromScript, LPCWSTR)
   NOT_USED(OpenDevToolsWindow)
@@ -362,6 +412,8 @@ struct FakeController final : Object<Controller4> {
   NOT_USED(put_BoundsMode, int)
   NOT_USED(get_AllowExternalDrop, BOOL*)
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override {
+    // Stands for anything in the shell's controller-ready path that throws.
+    if (scenario() == "controller-throws") throw std::runtime_error("stand-in failure while configuring");
     log("external-drop " + std::to_string(value));
     return S_OK;
   }
@@ -374,12 +426,12 @@ struct FakeEnvironment final : Object<Environment> {
     handler->AddRef();
     later([this, parent, handler] {
       if (scenario() == "controller-fails") {
-        handler->Invoke(E_ACCESSDENIED, nullptr);
+        invoke(handler, E_ACCESSDENIED, static_cast<Controller*>(nullptr));
       } else {
         auto* controller = new FakeController;
         controller->webview->parent = parent;
         controller->webview->environment = this;
-        handler->Invoke(S_OK, controller);
+        invoke(handler, S_OK, static_cast<Controller*>(controller));
         controller->Release();
       }
       handler->Release();
@@ -447,7 +499,7 @@ void FakeWebView::playEvents() {
                              L"http://agrolik.localhost/dzwieki/krowa.mp3"}) {
     auto* args = new ResourceArgs;
     args->request->uri = uri;
-    onResource->Invoke(this, args);
+    invoke(onResource, static_cast<WebView*>(this), static_cast<WebResourceRequestedEventArgs*>(args));
     if (Response* r = args->response) {
       STATSTG stat{};
       r->content->Stat(&stat, STATFLAG_NONAME);
@@ -474,21 +526,21 @@ void FakeWebView::playEvents() {
                              L"blob:http://agrolik.localhost/0b1c"}) {
     auto* args = new NavigationArgs;
     args->uri = uri;
-    onNavigation->Invoke(this, args);
+    invoke(onNavigation, static_cast<WebView*>(this), static_cast<NavigationStartingEventArgs*>(args));
     log("navigation " + toUtf8(uri) + " cancel=" + std::to_string(args->cancel));
     args->Release();
   }
   for (const wchar_t* uri : {L"https://agrolik.example/", L"http://agrolik.localhost/index.html"}) {
     auto* args = new NewWindowArgs;
     args->uri = uri;
-    onNewWindow->Invoke(this, args);
+    invoke(onNewWindow, static_cast<WebView*>(this), static_cast<NewWindowRequestedEventArgs*>(args));
     log("new-window " + toUtf8(uri) + " handled=" + std::to_string(args->handled));
     args->Release();
   }
 
   for (const wchar_t* t : {L"\U0001F514 Pszenica \u2014 gotowe!", L"Agrolik 2.0 \u2014 kalkulator", L"\U0001F514 Kukurydza"}) {
     title = t;
-    onTitle->Invoke(this, nullptr);
+    invoke(onTitle, static_cast<WebView*>(this), static_cast<IUnknown*>(nullptr));
     log("window-title " + windowTitle(parent));
   }
 
@@ -502,7 +554,7 @@ void FakeWebView::playEvents() {
     auto* args = new PermissionArgs;
     args->uri = a.uri;
     args->kind = a.kind;
-    onPermission->Invoke(this, args);
+    invoke(onPermission, static_cast<WebView*>(this), static_cast<PermissionRequestedEventArgs*>(args));
     log("permission " + toUtf8(a.uri) + " " + std::to_string(a.kind) + " state=" + std::to_string(args->state));
     args->Release();
   }
@@ -524,6 +576,7 @@ void FakeWebView::playEvents() {
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     BOOL checkRunningInstance, int runtimeType, LPCWSTR userDataFolder, IUnknown* options,
     EnvironmentCompletedHandler* handler) {
+  redirectShellExecute();
   log("create check=" + std::to_string(checkRunningInstance) + " runtime=" + std::to_string(runtimeType) +
       " folder=" + toUtf8(userDataFolder ? userDataFolder : L""));
   EnvironmentOptions* opts = nullptr;
@@ -535,16 +588,20 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     opts->get_TargetCompatibleBrowserVersion(&text);
     log("target " + toUtf8(text ? text : L""));
     CoTaskMemFree(text);
+    text = reinterpret_cast<LPWSTR>(1);
+    opts->get_Language(&text);
+    log(text ? "language " + toUtf8(text) : "language null");
+    CoTaskMemFree(text);
     opts->Release();
   }
   if (scenario() == "create-fails") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   handler->AddRef();
   later([handler] {
     if (scenario() == "environment-fails") {
-      handler->Invoke(E_FAIL, nullptr);
+      invoke(handler, E_FAIL, static_cast<Environment*>(nullptr));
     } else {
       auto* environment = new FakeEnvironment;
-      handler->Invoke(S_OK, environment);
+      invoke(handler, S_OK, static_cast<Environment*>(environment));
       environment->Release();
     }
     handler->Release();
