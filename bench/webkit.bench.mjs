@@ -37,17 +37,26 @@ function przebieg() {
   return wynik;
 }
 
-/** A private X server on a free display. */
+/**
+ * A private X server on a free display. Two servers started at the same moment elsewhere
+ * on the machine may pick the same number, and one of them then exits: try again.
+ */
 async function xvfb(katalog) {
-  const plik = join(katalog, 'display');
-  const proc = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"${plik}"`], { stdio: 'ignore' });
-  for (let i = 0; i < 200; i++) {
-    if (existsSync(plik) && readFileSync(plik, 'utf8').trim()) break;
-    await new Promise((r) => setTimeout(r, 50));
+  for (let proba = 0; proba < 5; proba++) {
+    const plik = join(katalog, `display-${proba}`);
+    const proc = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"${plik}"`], { stdio: 'ignore' });
+    for (let i = 0; i < 200 && proc.exitCode === null; i++) {
+      if (existsSync(plik) && readFileSync(plik, 'utf8').trim()) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const nr = existsSync(plik) ? readFileSync(plik, 'utf8').trim() : '';
+    await new Promise((r) => setTimeout(r, 300));
+    if (nr && proc.exitCode === null && existsSync(`/tmp/.X11-unix/X${nr}`)) {
+      return { display: `:${nr}`, close: () => new Promise((r) => { proc.once('exit', r); proc.kill('SIGTERM'); }) };
+    }
+    if (proc.exitCode === null) proc.kill('SIGTERM');
   }
-  const nr = readFileSync(plik, 'utf8').trim();
-  if (!nr) throw new Error('Xvfb did not start');
-  return { display: `:${nr}`, close: () => new Promise((r) => { proc.once('exit', r); proc.kill('SIGTERM'); }) };
+  throw new Error('Xvfb did not start');
 }
 
 /** One run of the runner; resolves with the messages the page posted. */

@@ -14,7 +14,7 @@
 import { stan, ustawienia } from '../stan.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
 import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
-import { wszystkiePozycje, widoczne } from '../catalog/zapytanie.js';
+import { wszystkiePozycje, polacz, sortuj, filtruj, odczytajPoziomy } from '../catalog/zapytanie.js';
 import { fmtCzas } from '../format.js';
 import { rysujKarte } from './karta.js';
 import { el, $ } from './dom.js';
@@ -158,10 +158,51 @@ function wiersz(p, teren, odmiana) {
 /** Line elements of the current drawing to their entry's position. @type {WeakMap<Element, number>} */
 let indeksyLinii = new WeakMap();
 
+// Rows already made, by what they show. A redraw (each keystroke in the search field)
+// mostly shows rows it showed a moment ago: taking those again spares making them and,
+// in WebKitGTK above all, decoding their pictures once more.
+/** @type {Map<string, HTMLElement>} */
+const pulaWierszy = new Map();
+const ROZMIAR_PULI = 800;
+/** @type {Pozycja[]|null} */
+let pulaDla = null;
+/** The picture each kept row was made with. @type {WeakMap<HTMLElement, string>} */
+const obrazkiWierszy = new WeakMap();
+
+/**
+ * What a row shows, as a key: the record (the catalog's own records by position, the
+ * user's plants, which are rebuilt and may be edited, by what is drawn of them) and its
+ * tags. Its picture is checked apart.
+ * @param {Pozycja} p @param {string|null} teren @param {string|null} odmiana
+ */
+function kluczWiersza(p, teren, odmiana) {
+  const wlasny = typeof p.wlasna === 'number' ? `${p.wlasna}|${p.n}|${p.sek}` : indeksWKatalogu(p);
+  return `${wlasny}|${teren ?? ''}|${odmiana ?? ''}`;
+}
+
 /** @param {WpisListy} w */
 function linia(w) {
   if ('naglowek' in w) return el('div', 'naglowek-grupy', w.naglowek);
-  return wiersz(w.p, w.teren, w.odmiana);
+  // Another catalog (or pictures put in since) makes every kept row stale.
+  if (pulaDla !== DANE.pozycje) {
+    pulaWierszy.clear();
+    pulaDla = DANE.pozycje;
+  }
+  const klucz = kluczWiersza(w.p, w.teren, w.odmiana);
+  let b = pulaWierszy.get(klucz);
+  // Pictures come in after the first drawing, and may change: a row made with another
+  // picture is made again.
+  if (b && obrazkiWierszy.get(b) !== urlIkony(w.p)) b = undefined;
+  if (b) {
+    b.setAttribute('aria-current', czyWybrana(w.p) ? 'true' : 'false');
+    b.dataset.i = String(indeksPozycji(w.p));
+    return b;
+  }
+  b = wiersz(w.p, w.teren, w.odmiana);
+  obrazkiWierszy.set(b, urlIkony(w.p));
+  if (pulaWierszy.size >= ROZMIAR_PULI) pulaWierszy.clear();
+  pulaWierszy.set(klucz, b);
+  return b;
 }
 
 /** @param {number} wys */
@@ -283,6 +324,21 @@ function dobuduj() {
     rys.fokus = null;
     rys.fokusuj = null;
   }
+}
+
+// The order of every record, kept while the catalog, the user's plants and the order stay
+// the same: each keystroke then only filters. Filtering keeps the order and the sort is
+// stable, so filtering the ordered records gives what `widoczne()` gives.
+/** @type {{pozycje: Pozycja[], eventowe: string, sort: string, wynik: Pozycja[]} | null} */
+let uporzadkowane = null;
+
+function widoczne() {
+  const eventowe = JSON.stringify(ustawienia.eventowe);
+  const u = uporzadkowane;
+  if (!u || u.pozycje !== DANE.pozycje || u.eventowe !== eventowe || u.sort !== stan.sort) {
+    uporzadkowane = { pozycje: DANE.pozycje, eventowe, sort: stan.sort, wynik: sortuj(polacz(ustawienia.eventowe, DANE.pozycje), stan.sort) };
+  }
+  return filtruj(/** @type {NonNullable<typeof uporzadkowane>} */ (uporzadkowane).wynik, stan, odczytajPoziomy());
 }
 
 /**

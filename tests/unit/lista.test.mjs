@@ -86,3 +86,26 @@ test('the folded filters are summed up by what they hold', () => {
     assert.equal(podsumowanieFiltrow({ ...start, ...zmiany }, slowniki), tekst, JSON.stringify(zmiany));
   }
 });
+
+test('filtering the records once ordered gives what the query gives, for every order and filter', async () => {
+  const { zapytaj, polacz, sortuj, filtruj } = await import('../../page/catalog/zapytanie.js');
+  const { zbudujKatalog, zapiszKatalog } = await import('../../bench/katalog-syntetyczny.mjs');
+  const katalog = JSON.parse(zapiszKatalog(zbudujKatalog(1))).pozycje;
+  const eventowe = [{ n: 'Moja roślina', sek: 600, pd: 5, cena: 1 }, { n: 'Syntetyczna moja', sek: 60, pd: 1, cena: 0 }];
+  const poziomy = { glowna: 120, bahama: 5 };
+  const filtry = [
+    { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', szukaj: '', tylkoMoje: true, pokazEventy: false },
+    { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', szukaj: '', tylkoMoje: false, pokazEventy: true },
+    { grupa: 'zagrody', teren: 'bahama', odmiana: 'kolorowa', szukaj: '', tylkoMoje: false, pokazEventy: true },
+    { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', szukaj: 'a 0', tylkoMoje: true, pokazEventy: false },
+    { grupa: 'uprawy', teren: 'glowna', odmiana: 'wszystko', szukaj: 'syntetyczna', tylkoMoje: true, pokazEventy: false },
+  ];
+  for (const sort of ['lvl', 'nazwa', 'pdh', 'czas']) {
+    const uporzadkowane = sortuj(polacz(eventowe, katalog), sort);
+    for (const f of filtry) {
+      const opcje = { ...f, sort };
+      const nazwy = (t) => t.map((p) => `${p.n}|${p.t}|${p.f}|${p.lvl}|${p.sek}`);
+      assert.deepEqual(nazwy(filtruj(uporzadkowane, opcje, poziomy)), nazwy(zapytaj(katalog, eventowe, opcje, poziomy)), `${sort} ${JSON.stringify(f)}`);
+    }
+  }
+});
