@@ -7,12 +7,16 @@
 //  - start-up to the first frame with list rows: the small page (the shipped catalog)
 //    with the package imported, against the page built with the full catalog inside;
 //  - resident memory of the page's renderer (and of all the browser's processes)
-//    after start-up, in the same two cases.
+//    after start-up, in the same two cases;
+//  - and the import once more in WebKitGTK, the Linux program's engine, under Xvfb, through
+//    the benchmarks' own runner (bench/webkit/przebieg.c); the file goes to the input as
+//    a file chooser would give it (bench/webkit/import.js).
 //
 //   node bench/import.bench.mjs [--www DIR] [--powtorzenia N]
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
-import { cpus, loadavg } from 'node:os';
+import { execFileSync, spawn } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { createInterface } from 'node:readline';
 import { join, resolve } from 'node:path';
 import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
@@ -63,34 +67,59 @@ function czujnik(wzor) {
   requestAnimationFrame(krok);
 }
 
-/** Renderer processes of the browser and all of its processes: resident sizes in bytes. */
-function pamiec(przegladarka) {
-  const pid = przegladarka.process?.()?.pid;
+/** Resident sizes in bytes: the largest renderer (the page's) and all the browser's processes. */
+async function pamiec(przegladarka) {
+  const cdp = await przegladarka.newBrowserCDPSession();
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
   const rss = (p) => {
     try {
       return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p}/status`, 'utf8'))?.[1] ?? 0) * 1024;
     } catch { return 0; }
   };
-  const dzieci = (p) => {
-    const wynik = [];
-    for (const d of readdirSync('/proc').filter((x) => /^\d+$/.test(x))) {
-      try {
-        const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-        if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === p) wynik.push(Number(d), ...dzieci(Number(d)));
-      } catch { /* gone */ }
-    }
-    return wynik;
-  };
-  const wszystkie = pid ? [pid, ...dzieci(pid)] : [];
-  const renderery = wszystkie.filter((p) => {
-    try { return readFileSync(`/proc/${p}/cmdline`, 'utf8').includes('--type=renderer'); } catch { return false; }
-  });
   return {
-    renderer: Math.max(0, ...renderery.map(rss)),
-    razem: wszystkie.map(rss).reduce((a, b) => a + b, 0),
+    renderer: Math.max(0, ...processInfo.filter((p) => p.type === 'renderer').map((p) => rss(p.id))),
+    razem: processInfo.map((p) => rss(p.id)).reduce((a, b) => a + b, 0),
   };
 }
 
+/** The WebKitGTK runner, compiled when missing or older than its source. */
+function przebieg() {
+  const zrodlo = join(KORZEN, 'bench/webkit/przebieg.c');
+  const wynik = join(KORZEN, 'bench/out/przebieg');
+  if (!existsSync(wynik) || statSync(wynik).mtimeMs < statSync(zrodlo).mtimeMs) {
+    mkdirSync(join(KORZEN, 'bench/out'), { recursive: true });
+    const flagi = execFileSync('pkg-config', ['--cflags', '--libs', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim().split(/\s+/);
+    execFileSync('cc', ['-O2', '-Wall', '-o', wynik, zrodlo, ...flagi], { stdio: 'inherit' });
+  }
+  return wynik;
+}
+
+/** One import in WebKitGTK under a private Xvfb; resolves with the page's messages. */
+async function importWebKit(url) {
+  const tmp = mkdtempSync(join(tmpdir(), 'agrolik-import-bench-'));
+  const plik = join(tmp, 'display');
+  const x = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"${plik}"`], { stdio: 'ignore' });
+  try {
+    for (let i = 0; i < 200 && !(existsSync(plik) && readFileSync(plik, 'utf8').trim()); i++) await new Promise((r) => setTimeout(r, 50));
+    const env = { ...process.env, DISPLAY: `:${readFileSync(plik, 'utf8').trim()}`, PRZEBIEG_DANE: join(tmp, 'dane') };
+    delete env.WAYLAND_DISPLAY;
+    return await new Promise((res, rej) => {
+      const p = spawn(przebieg(), [url, '1280x860', join(KORZEN, 'bench/webkit/import.js'), '300'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+      const wiadomosci = [];
+      let bledy = '';
+      createInterface({ input: p.stdout }).on('line', (l) => { try { wiadomosci.push(JSON.parse(l)); } catch { /* not ours */ } });
+      p.stderr.on('data', (d) => { bledy += d; });
+      p.once('exit', (kod) => (kod === 0 ? res(wiadomosci) : rej(new Error(`runner exited with ${kod}: ${bledy.trim().split('\n').slice(-3).join(' / ')}`))));
+    });
+  } finally {
+    await new Promise((r) => { x.once('exit', r); x.kill('SIGTERM'); });
+    rmSync(tmp, { recursive: true, force: true });
+  }
+}
+
+// The WebKitGTK run fetches the package from beside the page.
+copyFileSync(PACZKA, join(wwwMala, 'paczka.zip'));
 const pelna = await serwerStatyczny(wwwPelna);
 const mala = await serwerStatyczny(wwwMala);
 try {
@@ -118,7 +147,7 @@ try {
       await druga.waitForFunction(() => window.__pomiar.klatka !== null, null, { timeout: 60_000 });
       startWlasny.push(await druga.evaluate(() => window.__pomiar.klatka));
       await druga.waitForTimeout(2000);
-      pamWlasny.push(pamiec(przegladarka));
+      pamWlasny.push(await pamiec(przegladarka));
     } finally {
       await przegladarka.close();
     }
@@ -135,7 +164,7 @@ try {
       await page.waitForFunction(() => window.__pomiar.klatka !== null, null, { timeout: 60_000 });
       startPelny.push(await page.evaluate(() => window.__pomiar.klatka));
       await page.waitForTimeout(2000);
-      pamPelny.push(pamiec(przegladarka));
+      pamPelny.push(await pamiec(przegladarka));
     } finally {
       await przegladarka.close();
     }
@@ -151,6 +180,17 @@ try {
   console.log(`resident memory after start-up, p50: the page's renderer ${mb(r(pamWlasny, 'renderer'))} imported against ` +
     `${mb(r(pamPelny, 'renderer'))} built in: ratio ${(r(pamWlasny, 'renderer') / r(pamPelny, 'renderer')).toFixed(2)} (goal: at most 1.00); ` +
     `all the browser's processes ${mb(r(pamWlasny, 'razem'))} against ${mb(r(pamPelny, 'razem'))}`);
+
+  const webkit = [];
+  for (let i = 0; i < Math.min(POWTORZENIA, 3); i++) {
+    const w = await importWebKit(mala.url);
+    const blad = w.find((m) => m.typ === 'blad');
+    if (blad) throw new Error(`WebKitGTK: ${blad.tekst}`);
+    webkit.push(w.find((m) => m.typ === 'import').ms);
+  }
+  console.log(`WebKitGTK ${execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim()} import, ` +
+    `file given -> first frame with the new catalog's rows (${webkit.length} runs): p50 ${ms(p50(webkit))}, max ${ms(Math.max(...webkit))}; ` +
+    `load average now ${loadavg()[0].toFixed(1)}`);
 } finally {
   await pelna.close();
   await mala.close();

@@ -66,7 +66,12 @@ int main(int argc, char** argv) {
   int timeout = argc > 4 ? atoi(argv[4]) : 120;
 
   gtk_init(&argc, &argv);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  // With PRZEBIEG_DANE set, the data lives in that folder as the program's does in its data
+  // folder (WebKit keeps no Blobs in IndexedDB of an ephemeral store); else ephemeral.
+  const char* data_dir = g_getenv("PRZEBIEG_DANE");
+  WebKitWebsiteDataManager* data = data_dir
+      ? webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", data_dir, NULL)
+      : webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::pomiar", G_CALLBACK(on_message), NULL);

@@ -25,7 +25,13 @@ export function ustawIkony(wpisy) {
 // (a redraw draws the rows in view again and finds theirs), the oldest are released, so
 // at most a few hundred exist at any time instead of one per picture.
 const NAJWIECEJ_URLI = 300;
-/** @type {Map<string, Blob>|null} */
+
+/**
+ * Where an imported catalog's pictures come from: the PNG Blob of an id, or nothing.
+ * @typedef {{get(id: string): Blob|undefined, size: number}} ZrodloIkon
+ */
+
+/** @type {ZrodloIkon|null} */
 let bloby = null;
 /** id → object URL, oldest use first @type {Map<string, string>} */
 const urle = new Map();
@@ -33,7 +39,7 @@ const urle = new Map();
 /**
  * Switches to an imported catalog's pictures (id → PNG Blob), or back to the page's
  * own table with null. Every URL handed out for the previous pictures is released.
- * @param {Map<string, Blob>|null} wpisy
+ * @param {ZrodloIkon|null} wpisy
  */
 export function ustawIkonyWlasne(wpisy) {
   for (const u of urle.values()) URL.revokeObjectURL(u);

@@ -19,8 +19,12 @@ export const LIMITY = {
   wpisy: 10000,
 };
 
-/** How much to inflate between two breaks, so the page keeps answering. */
-const PORCJA = 1024 * 1024;
+/**
+ * How much to inflate between two breaks, so the page keeps answering. Each portion
+ * lists the archive again (the reader gives no offsets), so portions are not small:
+ * a full game package is two of them.
+ */
+const PORCJA = 8 * 1024 * 1024;
 
 const SYGNATURA_PNG = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 const WZOR_OBRAZKA = /^ikony\/([^/\\]+)\.png$/;
@@ -182,7 +186,12 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
   }
 
   postep('katalog');
-  const surowy = rozpakuj(bajty, new Set([nrKatalogu])).get(nrKatalogu) ?? new Uint8Array(0);
+  let surowy;
+  try {
+    surowy = rozpakuj(bajty, new Set([nrKatalogu])).get(nrKatalogu) ?? new Uint8Array(0);
+  } catch (e) {
+    throw new BladPaczki(`Archiwum zip jest uszkodzone (${/** @type {Error} */ (e).message}).`);
+  }
   const { tekst, katalog, ostrzezenia } = await katalogZBajtow(surowy, 'Plik katalog.json', postep, przerwa);
 
   const idy = new Set(katalog.pozycje.map((/** @type {any} */ p) => p.id).filter((/** @type {unknown} */ id) => typeof id === 'string'));

@@ -1,4 +1,4 @@
-// Exports: sprawdzKatalog(obj), porownajPozycje(a, b), opiszProblemy(problemy, ile) — the
+// Exports: WERSJA_REGUL, sprawdzKatalog(obj), czyZdatny(obj), porownajPozycje(a, b), opiszProblemy(problemy, ile), liczebnik(n, …) — the
 // catalog format's rules, in one place for the build and for a catalog imported in the page.
 //
 // The page trusts its catalog completely (the views look labels up and never guard), so a
@@ -6,6 +6,12 @@
 // level-0 rule is refused. Upper bounds that merely describe the game as it is today (the
 // highest level, time, experience, price…) are only warnings: a newer game catalog may
 // well outgrow them, and the page copes with any such number.
+
+/**
+ * Raised whenever a rule below changes, so that a catalog checked and stored under other
+ * rules is checked again before it is used.
+ */
+export const WERSJA_REGUL = 1;
 
 const KATEGORIE = ['uprawy', 'drzewa', 'zagrody', 'fabryki', 'mlyn'];
 const OBSZARY = ['glowna', 'bahama', 'mroczna', 'pelnia'];
@@ -108,6 +114,18 @@ export function sprawdzKatalog(obj) {
     if (ok) poprzednia = { p, i };
   }
   return wynik;
+}
+
+/**
+ * The quick look for a catalog that passed `sprawdzKatalog` under the same rules before
+ * (one the page stored itself): is it still whole enough for the views, which look up
+ * every record's category and area? A damaged store fails it; it is no full check.
+ * @param {unknown} obj
+ */
+export function czyZdatny(obj) {
+  if (!czyObiekt(obj) || !czyObiekt(obj.meta) || !Array.isArray(obj.pozycje) || obj.pozycje.length === 0) return false;
+  return obj.pozycje.every((/** @type {any} */ p) => czyObiekt(p) && typeof p.n === 'string'
+    && KATEGORIE.includes(p.t) && OBSZARY.includes(p.f) && typeof p.sek === 'number' && typeof p.pd === 'number');
 }
 
 /**

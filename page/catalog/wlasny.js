@@ -6,7 +6,7 @@
 // fails or is cut short (the window closed, the disk full) leaves the previous catalog
 // whole: the catalog's JSON text, the pictures as one Blob of the PNG files one after
 // another, and where each lies in it. Each picture is then a Blob of its own, a slice of
-// that one (no copy). Two thousand Blobs stored separately took ten times as long to
+// that one (no copy), cut when it is first shown. Two thousand Blobs stored separately took ten times as long to
 // write and six times as long to read back at start-up. A small mark in local storage (beside the settings
 // record, which stays untouched) says that an imported catalog is expected: without it the
 // page starts exactly as before, with no wait for the database; with it, a catalog that
@@ -15,7 +15,7 @@
 import { openDB } from 'idb';
 import { ustawDane } from './dane.js';
 import { ustawIkony, ustawIkonyWlasne } from './ikony.js';
-import { sprawdzKatalog } from './sprawdz.js';
+import { sprawdzKatalog, czyZdatny, WERSJA_REGUL } from './sprawdz.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from '../bloki.js';
 
 const BAZA = 'agrolik-katalog';
@@ -76,7 +76,7 @@ export function ustawWbudowany() {
 /**
  * Puts an imported catalog in use.
  * @param {any} katalog parsed and checked
- * @param {Map<string, Blob>} ikony
+ * @param {import('./ikony.js').ZrodloIkon} ikony
  * @param {OpisKatalogu} opis
  */
 function ustawWlasny(katalog, ikony, opis) {
@@ -87,15 +87,24 @@ function ustawWlasny(katalog, ikony, opis) {
 }
 
 /**
- * Each picture as a Blob of its own, cut from the one stored Blob.
+ * The pictures by id, each a Blob of its own cut from the one stored Blob when a row
+ * first asks for it: cutting all two thousand at once cost more than a second of
+ * start-up in Chromium, where each cut is a round trip to the browser process.
  * @param {Blob} obrazki
  * @param {[string, number, number][]} spis id, start, length
+ * @returns {import('./ikony.js').ZrodloIkon}
  */
 function pokroj(obrazki, spis) {
-  /** @type {Map<string, Blob>} */
-  const ikony = new Map();
-  for (const [id, od, dl] of spis) ikony.set(id, obrazki.slice(od, od + dl, 'image/png'));
-  return ikony;
+  /** @type {Map<string, [number, number]>} */
+  const miejsca = new Map();
+  for (const [id, od, dl] of spis) miejsca.set(id, [od, dl]);
+  return {
+    size: miejsca.size,
+    get(id) {
+      const m = miejsca.get(id);
+      return m ? obrazki.slice(m[0], m[0] + m[1], 'image/png') : undefined;
+    },
+  };
 }
 
 /** @param {unknown} e */
@@ -113,10 +122,15 @@ export async function wczytajWlasny() {
       const zapis = await db.get('katalog', KLUCZ);
       if (!zapis || typeof zapis.tekst !== 'string') throw new Error('pamięć programu nie zawiera już katalogu (mogła zostać wyczyszczona)');
       const katalog = JSON.parse(zapis.tekst);
-      const { bledy } = sprawdzKatalog(katalog);
-      if (bledy.length > 0) throw new Error(`zapisany katalog jest uszkodzony (${bledy[0]})`);
-      if (!(zapis.obrazki instanceof Blob) || !Array.isArray(zapis.spis)) throw new Error('brakuje obrazków katalogu');
-      const ikony = pokroj(zapis.obrazki, zapis.spis);
+      // Checked when imported; checked in full again only when the rules have changed since.
+      if (zapis.reguly === WERSJA_REGUL) {
+        if (!czyZdatny(katalog)) throw new Error('zapisany katalog jest uszkodzony');
+      } else {
+        const { bledy } = sprawdzKatalog(katalog);
+        if (bledy.length > 0) throw new Error(`zapisany katalog nie spełnia obecnych reguł (${bledy[0]})`);
+      }
+      if (!(zapis.obrazki instanceof Blob) || typeof zapis.spis !== 'string') throw new Error('brakuje obrazków katalogu');
+      const ikony = pokroj(zapis.obrazki, JSON.parse(zapis.spis));
       ustawWlasny(katalog, ikony, zapis.opis);
       return true;
     } finally {
@@ -156,7 +170,8 @@ export async function zapiszWlasny(paczka) {
     const db = await otworz();
     try {
       const tx = db.transaction('katalog', 'readwrite');
-      tx.store.put({ tekst: paczka.tekst, opis, obrazki, spis }, KLUCZ);
+      // The list of places as one text: two thousand small arrays take longer to read back.
+      tx.store.put({ tekst: paczka.tekst, opis, obrazki, spis: JSON.stringify(spis), reguly: WERSJA_REGUL }, KLUCZ);
       await tx.done;
     } finally {
       db.close();

@@ -215,3 +215,24 @@ test('a stored catalog that cannot be read gives the built-in one, and the dialo
   assert.match(await page.locator('#katalogBladStartu').textContent(), /^Nie udało się odczytać wczytanego wcześniej katalogu: .+\. Używany jest katalog wbudowany\.$/);
   bezBledow();
 });
+
+test('a storage that refuses the write leaves the catalog in use, now and after a restart', async () => {
+  const page = await env.strona();
+  await otworzDialog(page);
+  await wczytaj(page, plik('pierwszy.json', JSON.stringify(MALY)));
+  assert.match(await wynik(page), /^Wczytano „pierwszy\.json”/);
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = () => { throw new DOMException('brak miejsca na dysku', 'QuotaExceededError'); };
+  });
+  const drugi = structuredClone(MALY);
+  drugi.pozycje[0].n = 'Zamiennik A';
+  await wczytaj(page, plik('drugi.json', JSON.stringify(drugi)));
+  assert.equal(await wynik(page), 'Nie wczytano „drugi.json”. Nie udało się zapisać katalogu w pamięci programu (brak miejsca na dysku).\n'
+    + 'Katalog w użyciu się nie zmienił.');
+  assert.match(await wUzyciu(page), /^pierwszy\.json · 2 pozycje/);
+  await page.click('#modalX');
+  assert.deepEqual(await nazwyWierszy(page), ['Importowana A', 'Importowana B']);
+  await page.reload();
+  assert.deepEqual(await nazwyWierszy(page), ['Importowana A', 'Importowana B']);
+  bezBledow();
+});
