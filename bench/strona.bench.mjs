@@ -91,9 +91,13 @@ try {
   const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
   const page = await kontekst.newPage();
   await page.goto(serwer.url, { waitUntil: 'load' });
-  // Worst case for the list: every record may show.
+  // Worst case for the list: every record may show. A window this short folds the
+  // filters behind one button: open them for this and fold them again.
+  const zwiniete = await page.isVisible('#pokazFiltry');
+  if (zwiniete) await page.click('#pokazFiltry');
   await page.uncheck('#tylkoMoje');
   await page.check('#pokazEventy');
+  if (zwiniete) await page.click('#pokazFiltry');
   await page.waitForTimeout(300);
   const calosc = Number((await page.textContent('.licznik')).split(' ')[0]);
   // Calibration: the same measure for frames in which nothing changes, which shows what
