@@ -17,6 +17,7 @@ import { ustawDane } from './dane.js';
 import { ustawIkony, ustawIkonyWlasne } from './ikony.js';
 import { sprawdzKatalog, czyZdatny, WERSJA_REGUL } from './sprawdz.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from '../bloki.js';
+import { lokalnyMagazyn as magazyn } from '../lokalny.js';
 
 const BAZA = 'agrolik-katalog';
 const WERSJA_BAZY = 1;
@@ -39,15 +40,6 @@ export const ZNACZNIK = 'ag2-katalog';
  * @type {{opis: OpisKatalogu|null, blad: string|null}}
  */
 export const KATALOG = { opis: null, blad: null };
-
-/** @returns {Storage|null} */
-function magazyn() {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
-}
 
 /** Whether an imported catalog is expected in the database. */
 export function czyZapisanyWlasny() {

@@ -6,15 +6,7 @@
 import { stan, ustawienia, teraz } from '../stan.js';
 import { rysujListe } from '../views/lista.js';
 import { KLUCZ, odczytajRekord, zbudujRekord } from './rekord.js';
-
-/** @returns {Storage|null} */
-function magazyn() {
-  try {
-    return window.localStorage;
-  } catch {
-    return null;
-  }
-}
+import { lokalnyMagazyn as magazyn } from '../lokalny.js';
 
 /** Replaces the start values by the stored record, keeping whatever of it is usable. */
 export function wczytaj() {
