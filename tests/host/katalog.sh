@@ -8,28 +8,6 @@
 # holds is read from outside: the mark beside the settings record in local storage
 # and the IndexedDB files under the program's data folder.
 
-# local_value DATA_DIR KEY: prints the page's local storage value under KEY, or nothing
-local_value() {
-  python3 - "$1" "$2" <<'PY'
-import os, sqlite3, sys
-found = None
-for root, _dirs, files in os.walk(sys.argv[1]):
-    for name in files:
-        if not name.endswith(('.sqlite3', '.localstorage')):
-            continue
-        try:
-            db = sqlite3.connect('file:' + os.path.join(root, name) + '?mode=ro', uri=True)
-            row = db.execute("SELECT value FROM ItemTable WHERE key = ?", (sys.argv[2],)).fetchone()
-            db.close()
-        except sqlite3.Error:
-            continue
-        if row is not None:
-            value = row[0]
-            found = value.decode('utf-16-le') if isinstance(value, bytes) else value
-print(found or '', end='')
-PY
-}
-
 # wait_local DATA_DIR KEY EXPECTED [SECONDS]: until the value reads EXPECTED ('' = none)
 wait_local() {
   local i

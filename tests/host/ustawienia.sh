@@ -8,9 +8,9 @@
 # WebKit keeps local storage in SQLite files under the data folder, and the record
 # sits there under the key ag2 as UTF-16 text.
 
-# ag2_record DATA_DIR: prints the stored settings record, or nothing
-ag2_record() {
-  python3 - "$1" <<'PY'
+# local_value DATA_DIR KEY: prints the page's local storage value under KEY, or nothing
+local_value() {
+  python3 - "$1" "$2" <<'PY'
 import os, sqlite3, sys
 found = None
 for root, _dirs, files in os.walk(sys.argv[1]):
@@ -19,7 +19,7 @@ for root, _dirs, files in os.walk(sys.argv[1]):
             continue
         try:
             db = sqlite3.connect('file:' + os.path.join(root, name) + '?mode=ro', uri=True)
-            row = db.execute("SELECT value FROM ItemTable WHERE key = 'ag2'").fetchone()
+            row = db.execute("SELECT value FROM ItemTable WHERE key = ?", (sys.argv[2],)).fetchone()
             db.close()
         except sqlite3.Error:
             continue
@@ -29,6 +29,9 @@ for root, _dirs, files in os.walk(sys.argv[1]):
 print(found or '', end='')
 PY
 }
+
+# ag2_record DATA_DIR: prints the stored settings record, or nothing
+ag2_record() { local_value "$1" ag2; }
 
 # ag2_summary DATA_DIR: "names|active|levels" of the stored record, e.g. "Farma nr 1,Farma nr 2|0|300/12,100/0"
 ag2_summary() {
