@@ -4,9 +4,10 @@
 # Keyboard only inside the page: in the settings dialog focus starts on the close
 # button, so Shift+Tab reaches the dialog's last control. That is "Wczytaj katalog…"
 # while the built-in catalog is in use, and "Przywróć wbudowany" only while an
-# imported catalog is in use. The GTK file chooser takes a typed path. What the page
-# holds is read from outside: the mark beside the settings record in local storage
-# and the IndexedDB files under the program's data folder.
+# imported catalog is in use. The GTK file chooser takes a typed path in its location
+# field (Ctrl+L). What the page holds is read from outside: the mark beside the
+# settings record in local storage and the IndexedDB files under the program's data
+# folder.
 
 # wait_local DATA_DIR KEY EXPECTED [SECONDS]: until the value reads EXPECTED ('' = none)
 wait_local() {
@@ -36,15 +37,46 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 PY
 }
 
-# The file chooser WebKit opens: a visible window other than the program's own.
+# The file chooser WebKit opens, known by the role GTK gives its dialog (not just any
+# other window: one left over from an earlier start could be taken for it).
+chooser_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"GtkFileChooserDialog"' && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
 wait_chooser() {
-  local i w
+  local i
   for i in $(seq 120); do
-    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-      [ "$w" != "$WINDOW" ] && [ -n "$(xwininfo -id "$w" 2>/dev/null | grep -E 'Width: *[1-9][0-9]{2,}')" ] && { CHOOSER=$w; return 0; }
-    done
+    CHOOSER=$(chooser_window) && return 0
     sleep 0.25
   done
+  return 1
+}
+
+# pick_file PATH: types PATH into the chooser's location field and accepts it. The
+# field completes names as they are typed, from a listing read in the background; a
+# completion that lands between two keystrokes can change the path, so when the
+# chooser is still open afterwards the field is emptied and the path typed again.
+pick_file() {
+  local try i
+  for try in 1 2 3; do
+    xdotool windowfocus --sync "$CHOOSER" 2>/dev/null
+    sleep 0.5
+    keys ctrl+l ctrl+a
+    xdotool type --delay 40 "$1"
+    sleep 0.7
+    screenshot "$HOST_TMP/chooser-$try.png"
+    keys Return
+    for i in $(seq 40); do
+      chooser_window >/dev/null || return 0
+      sleep 0.25
+    done
+    echo "     the file chooser was still open after typing the path (try $try)"
+  done
+  keys Escape
   return 1
 }
 
@@ -67,12 +99,7 @@ catalog_import_persistence() {
     return
   fi
   check "catalog: \"Wczytaj katalog…\" opens the file chooser" true
-  xdotool windowfocus --sync "$CHOOSER" 2>/dev/null
-  sleep 0.5
-  # A typed "/" opens the chooser's location field.
-  xdotool type --delay 30 "$package"
-  sleep 0.5
-  keys Return
+  check "catalog: the chosen file is accepted by the chooser" pick_file "$package"
   check "catalog: the import is marked in local storage" wait_local "$data" ag2-katalog 1 60
   idb=$(find "$data" -ipath '*indexeddb*' -type f -size +0 2>/dev/null | wc -l)
   check "catalog: IndexedDB files are kept in the program's data folder ($idb files)" test "$idb" -gt 0
@@ -82,8 +109,11 @@ catalog_import_persistence() {
 
   # Restart: the restore button exists only when the page started with the imported
   # catalog in use; pressing it drops the mark, which a page that fell back to the
-  # built-in catalog would not do (it would open the file chooser instead).
-  if settings_start; then
+  # built-in catalog would not do (it would open the file chooser instead). Without an
+  # import there is nothing a restart could keep, and the press would prove nothing.
+  if [ "$(local_value "$data" ag2-katalog)" != 1 ]; then
+    check "catalog: after a restart the imported catalog is in use (nothing was imported)" false
+  elif settings_start; then
     screenshot "$HOST_TMP/katalog-2.png"
     open_settings
     keys shift+Tab Return
