@@ -83,6 +83,9 @@ host_setup() {
   HOST_TMP=$(mktemp -d "${TMPDIR:-/tmp}/agrolik-host.XXXXXX")
   trap host_cleanup EXIT
   new_user_folders
+  # Titles and window names hold UTF-8 (the alarm bell): xdotool and xprop match them
+  # only under a UTF-8 locale, which a bare CI environment may not set.
+  case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in *[Uu][Tt][Ff]-8* | *[Uu][Tt][Ff]8*) ;; *) export LC_ALL=C.UTF-8 ;; esac
   # No session bus: WebKit should not reach the user's desktop services.
   unset DBUS_SESSION_BUS_ADDRESS
   export GDK_BACKEND=x11
