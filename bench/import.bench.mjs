@@ -6,6 +6,8 @@
 //    event) to the end of the first frame whose list shows the new catalog's rows;
 //  - start-up to the first frame with list rows: the small page (the shipped catalog)
 //    with the package imported, against the page built with the full catalog inside;
+//    both in a browser started anew, the first on the profile folder the import was made
+//    in (so what the page kept is read back from disk, as at a restart of the program);
 //  - resident memory of the page's renderer (and of all the browser's processes)
 //    after start-up, in the same two cases;
 //  - and the import once more in WebKitGTK, the Linux program's engine, under Xvfb, through
@@ -14,11 +16,11 @@
 //
 //   node bench/import.bench.mjs [--www DIR] [--powtorzenia N]
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
 import { join, resolve } from 'node:path';
-import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
+import { uruchomNaProfilu } from '../tests/e2e/harness.mjs';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
@@ -67,20 +69,58 @@ function czujnik(wzor) {
   requestAnimationFrame(krok);
 }
 
-/** Resident sizes in bytes: the largest renderer (the page's) and all the browser's processes. */
-async function pamiec(przegladarka) {
-  const cdp = await przegladarka.newBrowserCDPSession();
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  await cdp.detach();
-  const rss = (p) => {
+/**
+ * Resident sizes in bytes of the browser started on `profil`: its largest renderer (the
+ * page's) and all its processes, found as the browser process (the one named with that
+ * profile folder) and everything it started.
+ * @param {string} profil
+ */
+function pamiec(profil) {
+  const procesy = [];
+  for (const p of readdirSync('/proc')) {
+    if (!/^\d+$/.test(p)) continue;
     try {
-      return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p}/status`, 'utf8'))?.[1] ?? 0) * 1024;
-    } catch { return 0; }
-  };
+      // Chromium rewrites its processes' command lines into one line with spaces.
+      const linia = ` ${readFileSync(`/proc/${p}/cmdline`, 'utf8').replace(/\0/g, ' ')} `;
+      const rodzic = Number(/^\d+ \(.*\) \S+ (\d+)/s.exec(readFileSync(`/proc/${p}/stat`, 'utf8'))?.[1]);
+      const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p}/status`, 'utf8'))?.[1] ?? 0) * 1024;
+      procesy.push({ pid: Number(p), rodzic, linia, rss });
+    } catch { /* gone meanwhile */ }
+  }
+  const glowny = procesy.find((x) => x.linia.includes(` --user-data-dir=${profil} `) && !x.linia.includes(' --type='));
+  if (!glowny) throw new Error(`no browser process for ${profil}`);
+  const nasze = new Set([glowny.pid]);
+  for (let zmiana = true; zmiana;) {
+    zmiana = false;
+    for (const x of procesy) if (!nasze.has(x.pid) && nasze.has(x.rodzic)) { nasze.add(x.pid); zmiana = true; }
+  }
+  const wszystkie = procesy.filter((x) => nasze.has(x.pid));
   return {
-    renderer: Math.max(0, ...processInfo.filter((p) => p.type === 'renderer').map((p) => rss(p.id))),
-    razem: processInfo.map((p) => rss(p.id)).reduce((a, b) => a + b, 0),
+    renderer: Math.max(0, ...wszystkie.filter((x) => x.linia.includes(' --type=renderer ')).map((x) => x.rss)),
+    razem: wszystkie.reduce((a, x) => a + x.rss, 0),
   };
+}
+
+const EKRAN = { width: 1280, height: 860 };
+
+/**
+ * Starts a browser on `profil`, opens `url` with the sensor, and gives the time of the
+ * first frame with list rows and the memory two seconds later.
+ * @param {string} profil @param {string} url @param {string|null} wzor
+ */
+async function start(profil, url, wzor) {
+  const kontekst = await uruchomNaProfilu(profil, EKRAN);
+  try {
+    const page = kontekst.pages()[0] ?? await kontekst.newPage();
+    await page.addInitScript(czujnik, wzor);
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.__pomiar.klatka !== null, null, { timeout: 60_000 });
+    const klatka = await page.evaluate(() => window.__pomiar.klatka);
+    await page.waitForTimeout(2000);
+    return { klatka, pamiec: pamiec(profil) };
+  } finally {
+    await kontekst.close();
+  }
 }
 
 /** The WebKitGTK runner, compiled when missing or older than its source. */
@@ -126,47 +166,39 @@ try {
   console.log(`package: ${(readFileSync(PACZKA).length / 1e6).toFixed(1)} MB (synthetic: 2,127 records, 2,039 pictures); ` +
     `load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
 
-  // Import, then start-ups and memory with the package kept, each browser fresh.
-  const importy = [], startWlasny = [], pamWlasny = [];
+  // Import in a browser on a new profile, then a start of a new browser on that profile;
+  // the page with the full catalog built in, started the same way on a new profile. The
+  // two kinds of start take turns, so that a slower spell of the machine hits both.
+  const importy = [], startWlasny = [], pamWlasny = [], startPelny = [], pamPelny = [];
   for (let i = 0; i < POWTORZENIA; i++) {
-    const przegladarka = await uruchomPrzegladarke();
+    const profil = mkdtempSync(join(tmpdir(), 'agrolik-import-profil-'));
+    const profilPelny = mkdtempSync(join(tmpdir(), 'agrolik-pelny-profil-'));
     try {
-      const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
-      const page = await kontekst.newPage();
-      await page.addInitScript(czujnik, 'yntetyczn');
-      await page.goto(mala.url, { waitUntil: 'load' });
-      await page.click('#zarzadzajProfilami');
-      const [wybor] = await Promise.all([page.waitForEvent('filechooser'), page.click('#wczytajKatalog')]);
-      await wybor.setFiles(PACZKA);
-      await page.waitForFunction(() => window.__pomiar.klatka !== null && window.__pomiar.wybrano !== null, null, { timeout: 120_000 });
-      importy.push(await page.evaluate(() => window.__pomiar.klatka - window.__pomiar.wybrano));
-      await page.close();
-      const druga = await kontekst.newPage();
-      await druga.addInitScript(czujnik, 'yntetyczn');
-      await druga.goto(mala.url, { waitUntil: 'load' });
-      await druga.waitForFunction(() => window.__pomiar.klatka !== null, null, { timeout: 60_000 });
-      startWlasny.push(await druga.evaluate(() => window.__pomiar.klatka));
-      await druga.waitForTimeout(2000);
-      pamWlasny.push(await pamiec(przegladarka));
+      const kontekst = await uruchomNaProfilu(profil, EKRAN);
+      try {
+        const page = kontekst.pages()[0] ?? await kontekst.newPage();
+        await page.addInitScript(czujnik, 'yntetyczn');
+        await page.goto(mala.url, { waitUntil: 'load' });
+        await page.click('#zarzadzajProfilami');
+        const [wybor] = await Promise.all([page.waitForEvent('filechooser'), page.click('#wczytajKatalog')]);
+        await wybor.setFiles(PACZKA);
+        await page.waitForFunction(() => window.__pomiar.klatka !== null && window.__pomiar.wybrano !== null, null, { timeout: 120_000 });
+        importy.push(await page.evaluate(() => window.__pomiar.klatka - window.__pomiar.wybrano));
+        // What is still being written when the window closes may be lost; a player's
+        // import has long finished by the time the program is closed.
+        await page.waitForTimeout(1000);
+      } finally {
+        await kontekst.close();
+      }
+      const w = await start(profil, mala.url, 'yntetyczn');
+      startWlasny.push(w.klatka);
+      pamWlasny.push(w.pamiec);
+      const p = await start(profilPelny, pelna.url, null);
+      startPelny.push(p.klatka);
+      pamPelny.push(p.pamiec);
     } finally {
-      await przegladarka.close();
-    }
-  }
-
-  const startPelny = [], pamPelny = [];
-  for (let i = 0; i < POWTORZENIA; i++) {
-    const przegladarka = await uruchomPrzegladarke();
-    try {
-      const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
-      const page = await kontekst.newPage();
-      await page.addInitScript(czujnik, null);
-      await page.goto(pelna.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.__pomiar.klatka !== null, null, { timeout: 60_000 });
-      startPelny.push(await page.evaluate(() => window.__pomiar.klatka));
-      await page.waitForTimeout(2000);
-      pamPelny.push(await pamiec(przegladarka));
-    } finally {
-      await przegladarka.close();
+      rmSync(profil, { recursive: true, force: true });
+      rmSync(profilPelny, { recursive: true, force: true });
     }
   }
 
@@ -174,7 +206,7 @@ try {
   console.log(`import, file picked -> first frame with the new catalog's rows (${importy.length} runs): p50 ${ms(p50(importy))}, ` +
     `max ${ms(Math.max(...importy))} (goal: at most 3000 ms)`);
   console.log(`start-up to the first frame with list rows (${POWTORZENIA} runs each): small page with the package imported p50 ` +
-    `${ms(p50(startWlasny))}, page with the full catalog built in p50 ${ms(p50(startPelny))}: ratio ` +
+    `${ms(p50(startWlasny))}, page with the full catalog built in p50 ${ms(p50(startPelny))}, each in a browser started anew: ratio ` +
     `${(p50(startWlasny) / p50(startPelny)).toFixed(2)} (goal: at most 1.00)`);
   const r = (l, k) => p50(l.map((x) => x[k]));
   console.log(`resident memory after start-up, p50: the page's renderer ${mb(r(pamWlasny, 'renderer'))} imported against ` +

@@ -22,16 +22,13 @@ function argument(nazwa, domyslnie) {
   return i >= 0 && args[i + 1] ? args[i + 1] : domyslnie;
 }
 
-async function zbuduj() {
-  const out = resolve(argument('--out', join(KORZEN, 'build/www')));
-  const plikKatalogu = resolve(process.env.AGROLIK_KATALOG || join(KORZEN, 'assets/catalog/katalog.json'));
-  const katalogIkon = resolve(process.env.AGROLIK_IKONY || join(KORZEN, 'assets/ikony'));
-
-  const katalog = await wczytajKatalog(plikKatalogu);
-  const ikony = await wczytajIkony(katalogIkon);
-
+/**
+ * One script of the page, bundled with what it imports.
+ * @param {string} wejscie
+ */
+async function spakuj(wejscie) {
   const wynik = await esbuild.build({
-    entryPoints: [join(KORZEN, 'page/main.js')],
+    entryPoints: [join(KORZEN, wejscie)],
     bundle: true,
     format: 'iife',
     charset: 'ascii',
@@ -40,7 +37,19 @@ async function zbuduj() {
     target: ['chrome105', 'safari15'],
     logLevel: 'silent',
   });
-  const skrypt = wynik.outputFiles[0].text;
+  return wynik.outputFiles[0].text;
+}
+
+async function zbuduj() {
+  const out = resolve(argument('--out', join(KORZEN, 'build/www')));
+  const plikKatalogu = resolve(process.env.AGROLIK_KATALOG || join(KORZEN, 'assets/catalog/katalog.json'));
+  const katalogIkon = resolve(process.env.AGROLIK_IKONY || join(KORZEN, 'assets/ikony'));
+
+  const katalog = await wczytajKatalog(plikKatalogu);
+  const ikony = await wczytajIkony(katalogIkon);
+
+  const wczesny = await spakuj('page/wczesny.js');
+  const skrypt = await spakuj('page/main.js');
   const styl = (await esbuild.transform(readFileSync(join(KORZEN, 'page/style.css'), 'utf8'), {
     loader: 'css', minify: true, charset: 'ascii', target: ['chrome105', 'safari15'],
   })).code;
@@ -51,6 +60,7 @@ async function zbuduj() {
     fonty: regulyFontow(),
     katalog,
     ikony,
+    wczesny,
     skrypt,
   });
 

@@ -4,7 +4,7 @@
 
 import { ustawDane } from './catalog/dane.js';
 import { ustawIkony } from './catalog/ikony.js';
-import { czyZapisanyWlasny, wczytajWlasny } from './catalog/wlasny.js';
+import { czyZapisanyWlasny, uzyjKopii, dokonczWlasny, wczytajWlasny } from './catalog/wlasny.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from './bloki.js';
 import { stan } from './stan.js';
 import {
@@ -19,6 +19,7 @@ import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
 import { wczytaj, rysujWyborProfilu, zastosujProfil } from './settings/magazyn.js';
 import { podepnijUstawienia, zmienPoziom } from './settings/dialog.js';
+import { poZmianieKatalogu } from './settings/katalog.js';
 import { najblizszy, $ } from './views/dom.js';
 import { bezpiecznie } from './bezpiecznie.js';
 
@@ -111,19 +112,38 @@ function wbudowany() {
 }
 
 /**
+ * After a start from the copy of an imported catalog: its pictures, or whatever the
+ * database holds instead (see catalog/wlasny.js).
+ */
+async function dokonczStart() {
+  const wynik = await dokonczWlasny();
+  if (wynik === 'obrazki') {
+    bezpiecznie(rysujListe);
+    if (stan.wybrana) bezpiecznie(rysujKarte);
+    return;
+  }
+  if (wynik === 'brak') wbudowany();
+  if (wynik !== 'wczytany') bezpiecznie(poZmianieKatalogu);
+}
+
+/**
  * Each step stands on its own: whatever one of them meets (a broken catalog block, a
  * value that cannot be drawn), the others still run, and the ticker always starts, so
  * no stored value can keep the alarms from firing. A catalog the player imported
- * replaces the built-in one before the first list is drawn; without one nothing waits
- * for the database (reading it never throws: a failure falls back to the built-in one).
+ * replaces the built-in one before the first list is drawn: from its copy in local
+ * storage when there is one, else from the database; without one nothing waits for the
+ * database (reading it never throws: a failure falls back to the built-in one).
  */
 async function start() {
   const wlasny = czyZapisanyWlasny();
+  let zKopii = false;
+  if (wlasny) bezpiecznie(() => { zKopii = uzyjKopii(); });
   if (!wlasny) wbudowany();
   for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
-  if (wlasny && !(await wczytajWlasny())) wbudowany();
+  if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
   for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy]) bezpiecznie(krok);
   setInterval(tykaj, 1000);
+  if (zKopii) await dokonczStart();
 }
 
 start();

@@ -1,5 +1,6 @@
 // Assembles index.html from the skeleton, the stylesheet, the fonts, the data blocks
-// and the bundled script.
+// and the two bundled scripts: a small one at the top of the head that begins what must
+// not wait for the parser (reading an imported catalog), and the page's own.
 import * as STALE from '../stale.js';
 import { jsonAscii, pokroj, tekstIkon, bloki, ROZMIAR_BLOKU } from './kawalki.mjs';
 
@@ -35,9 +36,10 @@ function sprawdzSkrypt(skrypt) {
 }
 
 /**
- * @param {{szablon: string, styl: string, fonty: string, katalog: object, ikony: any, skrypt: string}} o
+ * @param {{szablon: string, styl: string, fonty: string, katalog: object, ikony: any, wczesny: string, skrypt: string}} o
  */
 export function zlozStrone(o) {
+  sprawdzSkrypt(o.wczesny);
   sprawdzSkrypt(o.skrypt);
   if (/<\/style/i.test(o.styl + o.fonty)) throw new Error('arkusz stylów zawiera "</style"');
   const dane = bloki('dane', 'application/json', pokroj(jsonAscii(JSON.stringify(o.katalog)), ROZMIAR_BLOKU));
@@ -51,6 +53,7 @@ export function zlozStrone(o) {
     if (!wynik.includes(znacznik)) throw new Error(`szablon strony: brak znacznika ${znacznik}`);
     wynik = wynik.replace(znacznik, () => tresc);
   };
+  wstaw('/*@WCZESNY@*/', o.wczesny.trim());
   wstaw('/*@STYL@*/', o.styl.trim());
   wstaw('/*@FONTY@*/', o.fonty);
   wstaw('<!--@DANE@-->', dane);

@@ -1,5 +1,5 @@
-// Exports: podepnijKatalog(), rysujKatalog(), czekajNaKatalog() — the "Katalog" section of
-// the settings dialog: which catalog is in use, importing a package, restoring the
+// Exports: podepnijKatalog(), rysujKatalog(), czekajNaKatalog(), poZmianieKatalogu() — the
+// "Katalog" section of the settings dialog: which catalog is in use, importing a package, restoring the
 // built-in catalog.
 //
 // Imports and restores run one after another (a second one waits for the first), with
@@ -131,7 +131,7 @@ function pokazWynik(tekst, rodzaj) {
 }
 
 /** After a switch, the views are drawn again from the new catalog. */
-function poZmianie() {
+export function poZmianieKatalogu() {
   const w = stan.wybrana;
   // The card keeps its item: the same record of the new catalog when it has one, else
   // the copy it shows (the player's own plants are not in any catalog anyway).
@@ -178,7 +178,7 @@ async function importuj(plik) {
     const paczka = await czytajPaczke(plik, { postep: pokazPostep });
     pokazPostep('zapis');
     const opis = await zapiszWlasny(paczka);
-    poZmianie();
+    poZmianieKatalogu();
     const linie = [`Wczytano „${opis.plik}”: ${liczebnik(opis.pozycje, 'pozycja', 'pozycje', 'pozycji')}, ${liczebnik(opis.obrazki, 'obrazek', 'obrazki', 'obrazków')}.`];
     const pom = opiszPominiete(paczka.pominiete);
     if (pom) linie.push(pom);
@@ -195,7 +195,7 @@ async function importuj(plik) {
 async function przywroc() {
   pokazPostep('przywracanie');
   await usunWlasny();
-  poZmianie();
+  poZmianieKatalogu();
   pokazWynik(`Przywrócono katalog wbudowany (${liczebnik(DANE.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}).`, 'ok');
 }
 

@@ -40,16 +40,26 @@ export async function uruchomSerwer(opts = {}) {
   };
 }
 
+// Headless and quiet: nothing fetched, nothing synced, no first-run pages.
+const ARGUMENTY = [
+  '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run',
+];
+
 /** @returns {Promise<import('playwright-core').Browser>} */
 export async function uruchomPrzegladarke() {
-  return chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    args: [
-      '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run',
-    ],
-  });
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGUMENTY });
+}
+
+/**
+ * Chromium on a profile folder of its own, which outlives the browser: what a page kept
+ * (local storage, IndexedDB) is there again when the browser is started anew on it.
+ * @param {string} profil
+ * @param {{width: number, height: number}} viewport
+ * @returns {Promise<import('playwright-core').BrowserContext>}
+ */
+export async function uruchomNaProfilu(profil, viewport) {
+  return chromium.launchPersistentContext(profil, { executablePath: CHROMIUM, headless: true, args: ARGUMENTY, viewport });
 }
 
 /**

@@ -202,18 +202,51 @@ test('an alarm set before an import fires after it, with its name and time', asy
   bezBledow();
 });
 
-test('a stored catalog that cannot be read gives the built-in one, and the dialog says why', async () => {
-  const page = await env.strona();
-  await otworzDialog(page);
-  await wczytaj(page, plik('znika.json', JSON.stringify(MALY)));
-  await wynik(page);
-  await page.evaluate(() => new Promise((r) => { const z = indexedDB.deleteDatabase('agrolik-katalog'); z.onsuccess = z.onerror = z.onblocked = r; }));
-  await page.reload();
-  assert.ok((await nazwyWierszy(page)).includes('Pszenica'));
-  await otworzDialog(page);
-  assert.equal(await wUzyciu(page), 'wbudowany · 11 pozycji');
-  assert.match(await page.locator('#katalogBladStartu').textContent(), /^Nie udało się odczytać wczytanego wcześniej katalogu: .+\. Używany jest katalog wbudowany\.$/);
-  bezBledow();
+test('at a restart the database decides over the copy of the records kept beside the settings', async (t) => {
+  const KOPIA = 'ag2-katalog-kopia';
+  const IMPORTOWANE = ['Importowana A', 'Importowana B'];
+  /** @type {[string, () => unknown, boolean][]} what is done to the storage, whether the import survives */
+  const PRZYPADKI = [
+    ['the database deleted (storage cleared)', () => new Promise((r) => {
+      const z = indexedDB.deleteDatabase('agrolik-katalog');
+      z.onsuccess = z.onerror = z.onblocked = r;
+    }), false],
+    ['the copy removed', () => localStorage.removeItem('ag2-katalog-kopia'), true],
+    ['the copy from another import', () => {
+      const k = JSON.parse(/** @type {string} */ (localStorage.getItem('ag2-katalog-kopia')));
+      k.id = 'inny';
+      k.katalog.pozycje[0].n = 'Z innego importu';
+      localStorage.setItem('ag2-katalog-kopia', JSON.stringify(k));
+    }, true],
+    ['the copy cut short', () => localStorage.setItem('ag2-katalog-kopia', '{"id":"x","katalog":{"pozycje":['), true],
+  ];
+  for (const [opis, zmiana, zostaje] of PRZYPADKI) {
+    await t.test(opis, async () => {
+      const page = await env.strona();
+      await otworzDialog(page);
+      await wczytaj(page, plik('znika.json', JSON.stringify(MALY)));
+      await wynik(page);
+      await page.evaluate(zmiana);
+      await page.reload();
+      const kopia = () => page.evaluate((k) => localStorage.getItem(k), KOPIA);
+      if (zostaje) {
+        await page.waitForFunction((n) => JSON.stringify([...document.querySelectorAll('#lista .poz b')].map((b) => b.textContent)) === n,
+          JSON.stringify(IMPORTOWANE));
+        // Kept again, so that the next start is drawn from it.
+        await page.waitForFunction((k) => localStorage.getItem(k)?.includes('Importowana A'), KOPIA);
+        assert.deepEqual(JSON.parse(/** @type {string} */ (await kopia())).katalog.pozycje.map((/** @type {any} */ p) => p.n), IMPORTOWANE);
+        await page.reload();
+        assert.deepEqual(await nazwyWierszy(page), IMPORTOWANE);
+      } else {
+        await page.waitForFunction(() => [...document.querySelectorAll('#lista .poz b')].some((b) => b.textContent === 'Pszenica'));
+        await otworzDialog(page);
+        assert.equal(await wUzyciu(page), 'wbudowany · 11 pozycji');
+        assert.match(await page.locator('#katalogBladStartu').textContent(), /^Nie udało się odczytać wczytanego wcześniej katalogu: .+\. Używany jest katalog wbudowany\.$/);
+        assert.equal(await kopia(), null);
+      }
+      bezBledow();
+    });
+  }
 });
 
 test('a storage that refuses the write leaves the catalog in use, now and after a restart', async () => {

@@ -38,8 +38,8 @@ test('assembled page: every script element ASCII-only and small, data as non-exe
   const katalog = { meta: { klient: 1, katalog: 'x', zrodlo: 'y' }, pozycje: Array.from({ length: 3000 }, (_, i) => ({ n: `Żółw <b>${i}</b>`, t: 'uprawy', f: 'glowna' })) };
   const ikony = new Map(Array.from({ length: 40 }, (_, i) => [`ik${i}`, 'data:image/png;base64,' + 'QUJD'.repeat(2000)]));
   const html = zlozStrone({
-    szablon: '<head><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script><!--@IKONY@-->',
-    styl: 'a{}', fonty: '', katalog, ikony, skrypt: 'var x="\\u017c";',
+    szablon: '<head><script>/*@WCZESNY@*/</script><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script><!--@IKONY@-->',
+    styl: 'a{}', fonty: '', katalog, ikony, wczesny: 'let w=1;', skrypt: 'var x="\\u017c";',
   });
   const skrypty = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
   assert.ok(skrypty.length > 3);
@@ -53,8 +53,10 @@ test('assembled page: every script element ASCII-only and small, data as non-exe
   assert.equal([...wpisyIkon(ik)].length, 40);
   assert.ok(html.indexOf('data-blok="dane"') < html.indexOf('<script>var') && html.indexOf('<script>var') < html.indexOf('data-blok="ikony"'),
     'catalog before the code, pictures after it');
-  assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, skrypt: 'x="ż"' }), /ASCII/);
-  assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, skrypt: 'x="</script>"' }), /script/);
+  assert.ok(html.indexOf('<script>let w=1;</script>') < html.indexOf('<style>'), 'the early script before the stylesheet');
+  for (const [pole, zly, blad] of [['skrypt', 'x="ż"', /ASCII/], ['skrypt', 'x="</script>"', /script/], ['wczesny', 'x="ż"', /ASCII/], ['wczesny', '/*<!--*/', /script/]]) {
+    assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, wczesny: '', skrypt: '', [pole]: zly }), blad, `${pole}: ${zly}`);
+  }
 });
 
 test('blocks are typed so the browser never runs them', () => {
