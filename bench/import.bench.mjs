@@ -27,7 +27,8 @@ const KORZEN = resolve(import.meta.dirname, '..');
 const arg = process.argv.slice(2);
 const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] : d; };
 const wwwPelna = opcja('--www') ?? przygotujStrone();
-const POWTORZENIA = Number(opcja('--powtorzenia', 5));
+// Starts of a fresh browser vary by a tenth or more from one to the next: nine of each.
+const POWTORZENIA = Number(opcja('--powtorzenia', 9));
 const PACZKA = join(KORZEN, 'bench/out/pelny/paczka.zip');
 if (!existsSync(PACZKA)) {
   execFileSync('node', [join(KORZEN, 'bench/katalog-syntetyczny.mjs'), '--out', join(KORZEN, 'bench/out/pelny')], { stdio: 'inherit' });

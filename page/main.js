@@ -116,6 +116,9 @@ function wbudowany() {
  * database holds instead (see catalog/wlasny.js).
  */
 async function dokonczStart() {
+  // The rows drawn from the copy reach the screen first; the pictures, whose loading
+  // keeps the page busy, are put in after that frame.
+  await new Promise((gotowe) => requestAnimationFrame(() => setTimeout(gotowe, 0)));
   const wynik = await dokonczWlasny();
   if (wynik === 'obrazki') {
     bezpiecznie(rysujListe);

@@ -110,7 +110,12 @@ function zapiszKopie(id, katalog, opis) {
   try {
     const m = magazyn();
     if (!m) return;
-    const tekst = typeof id === 'string' ? JSON.stringify({ id, reguly: WERSJA_REGUL, opis, katalog }) : '';
+    // Written with \u escapes for every character beyond Latin-1 (the Polish letters of
+    // the names): a text of Latin-1 characters only is kept at one byte a character
+    // instead of two, and the whole of local storage is read at the page's first look.
+    const tekst = typeof id === 'string'
+      ? JSON.stringify({ id, reguly: WERSJA_REGUL, opis, katalog }).replace(/[^\x00-\xff]/g, (z) => `\\u${z.charCodeAt(0).toString(16).padStart(4, '0')}`)
+      : '';
     if (tekst && tekst.length <= NAJDLUZSZA_KOPIA) m.setItem(KOPIA, tekst);
     else m.removeItem(KOPIA);
   } catch {

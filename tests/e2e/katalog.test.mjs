@@ -204,7 +204,10 @@ test('an alarm set before an import fires after it, with its name and time', asy
 
 test('at a restart the database decides over the copy of the records kept beside the settings', async (t) => {
   const KOPIA = 'ag2-katalog-kopia';
-  const IMPORTOWANE = ['Importowana A', 'Importowana B'];
+  // A Polish name: the copy keeps it as \u escapes, one byte a character.
+  const POLSKI = structuredClone(MALY);
+  POLSKI.pozycje[0].n = 'Importowana Żółć';
+  const IMPORTOWANE = ['Importowana Żółć', 'Importowana B'];
   /** @type {[string, () => unknown, boolean][]} what is done to the storage, whether the import survives */
   const PRZYPADKI = [
     ['the database deleted (storage cleared)', () => new Promise((r) => {
@@ -224,7 +227,7 @@ test('at a restart the database decides over the copy of the records kept beside
     await t.test(opis, async () => {
       const page = await env.strona();
       await otworzDialog(page);
-      await wczytaj(page, plik('znika.json', JSON.stringify(MALY)));
+      await wczytaj(page, plik('znika.json', JSON.stringify(POLSKI)));
       await wynik(page);
       await page.evaluate(zmiana);
       await page.reload();
@@ -233,8 +236,16 @@ test('at a restart the database decides over the copy of the records kept beside
         await page.waitForFunction((n) => JSON.stringify([...document.querySelectorAll('#lista .poz b')].map((b) => b.textContent)) === n,
           JSON.stringify(IMPORTOWANE));
         // Kept again, so that the next start is drawn from it.
-        await page.waitForFunction((k) => localStorage.getItem(k)?.includes('Importowana A'), KOPIA);
-        assert.deepEqual(JSON.parse(/** @type {string} */ (await kopia())).katalog.pozycje.map((/** @type {any} */ p) => p.n), IMPORTOWANE);
+        await page.waitForFunction(([k, n]) => {
+          try {
+            return JSON.stringify(JSON.parse(localStorage.getItem(k) ?? '').katalog.pozycje.map((/** @type {any} */ p) => p.n)) === n;
+          } catch {
+            return false;
+          }
+        }, [KOPIA, JSON.stringify(IMPORTOWANE)]);
+        const tekst = /** @type {string} */ (await kopia());
+        assert.match(tekst, /^[\x00-\xff]*$/);
+        assert.deepEqual(JSON.parse(tekst).katalog.pozycje.map((/** @type {any} */ p) => p.n), IMPORTOWANE);
         await page.reload();
         assert.deepEqual(await nazwyWierszy(page), IMPORTOWANE);
       } else {
