@@ -101,6 +101,8 @@ catalog_import_persistence() {
   check "catalog: \"Wczytaj katalog…\" opens the file chooser" true
   check "catalog: the chosen file is accepted by the chooser" pick_file "$package"
   check "catalog: the import is marked in local storage" wait_local "$data" ag2-katalog 1 60
+  check "catalog: a copy of its records is kept beside the mark" \
+    bash -c "grep -q 'Importowana B' <<<\"\$1\"" _ "$(local_value "$data" ag2-katalog-kopia)"
   idb=$(find "$data" -ipath '*indexeddb*' -type f -size +0 2>/dev/null | wc -l)
   check "catalog: IndexedDB files are kept in the program's data folder ($idb files)" test "$idb" -gt 0
   screenshot "$HOST_TMP/katalog-1.png"
@@ -119,6 +121,7 @@ catalog_import_persistence() {
     keys shift+Tab Return
     check "catalog: after a restart the imported catalog is in use (\"Przywróć wbudowany\" clears the mark)" \
       wait_local "$data" ag2-katalog '' 30
+    check "catalog: restoring the built-in catalog removes the copy" wait_local "$data" ag2-katalog-kopia '' 10
     screenshot "$HOST_TMP/katalog-3.png"
     keys Escape
     settings_quit
