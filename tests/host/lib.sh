@@ -68,7 +68,10 @@ new_user_folders() {  # a fresh, empty set of user folders inside HOST_TMP
 
 start_xvfb() {  # a private X server on a free display number -> DISPLAY
   local fdfile=$HOST_TMP/xvfb.display i
-  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp 3>"$fdfile" 2>"$HOST_TMP/xvfb.err" &
+  # -noreset: by default the server resets whenever its last client leaves, and a
+  # program started during that reset (the next start after one has closed, on a busy
+  # machine) is refused with "cannot open display".
+  Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset 3>"$fdfile" 2>"$HOST_TMP/xvfb.err" &
   HOST_PIDS+=($!)
   for i in $(seq 100); do
     [ -s "$fdfile" ] && break
