@@ -99,6 +99,11 @@ function podepnij() {
  */
 function wczytajObrazki() {
   bezpiecznie(() => ustawIkony(wpisyIkonZBlokow(teksty('ikony'))));
+  rysujZObrazkami();
+}
+
+/** The views that show pictures, drawn again once the pictures are in. */
+function rysujZObrazkami() {
   bezpiecznie(rysujListe);
   if (stan.wybrana) bezpiecznie(rysujKarte);
 }
@@ -120,13 +125,11 @@ async function dokonczStart() {
   // keeps the page busy, are put in after that frame.
   await new Promise((gotowe) => requestAnimationFrame(() => setTimeout(gotowe, 0)));
   const wynik = await dokonczWlasny();
-  if (wynik === 'obrazki') {
-    bezpiecznie(rysujListe);
-    if (stan.wybrana) bezpiecznie(rysujKarte);
-    return;
+  if (wynik === 'obrazki') rysujZObrazkami();
+  else if (wynik !== 'wczytany') {
+    if (wynik === 'brak') wbudowany();
+    bezpiecznie(poZmianieKatalogu);
   }
-  if (wynik === 'brak') wbudowany();
-  if (wynik !== 'wczytany') bezpiecznie(poZmianieKatalogu);
 }
 
 /**
@@ -141,7 +144,7 @@ async function start() {
   const wlasny = czyZapisanyWlasny();
   let zKopii = false;
   if (wlasny) bezpiecznie(() => { zKopii = uzyjKopii(); });
-  if (!wlasny) wbudowany();
+  else wbudowany();
   for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
   for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy]) bezpiecznie(krok);

@@ -107,23 +107,20 @@ const BEZ_OBRAZKOW = { size: 0, get: () => undefined };
  * @param {unknown} id @param {any} katalog @param {OpisKatalogu} opis
  */
 function zapiszKopie(id, katalog, opis) {
+  // Written with \u escapes for every character beyond Latin-1 (the Polish letters of
+  // the names): a text of Latin-1 characters only is kept at one byte a character
+  // instead of two, and the whole of local storage is read at the page's first look.
+  const tekst = typeof id === 'string'
+    ? JSON.stringify({ id, reguly: WERSJA_REGUL, opis, katalog }).replace(/[^\x00-\xff]/g, (z) => `\\u${z.charCodeAt(0).toString(16).padStart(4, '0')}`)
+    : '';
+  if (!tekst || tekst.length > NAJDLUZSZA_KOPIA) {
+    usunKopie();
+    return;
+  }
   try {
-    const m = magazyn();
-    if (!m) return;
-    // Written with \u escapes for every character beyond Latin-1 (the Polish letters of
-    // the names): a text of Latin-1 characters only is kept at one byte a character
-    // instead of two, and the whole of local storage is read at the page's first look.
-    const tekst = typeof id === 'string'
-      ? JSON.stringify({ id, reguly: WERSJA_REGUL, opis, katalog }).replace(/[^\x00-\xff]/g, (z) => `\\u${z.charCodeAt(0).toString(16).padStart(4, '0')}`)
-      : '';
-    if (tekst && tekst.length <= NAJDLUZSZA_KOPIA) m.setItem(KOPIA, tekst);
-    else m.removeItem(KOPIA);
+    magazyn()?.setItem(KOPIA, tekst);
   } catch {
-    try {
-      magazyn()?.removeItem(KOPIA);
-    } catch {
-      // A copy that cannot be written or removed is told apart by its import tag.
-    }
+    usunKopie();
   }
 }
 
@@ -166,17 +163,16 @@ export function uzyjKopii() {
 export async function dokonczWlasny() {
   const id = idKopii;
   const odczyt = odbierzOdczyt();
-  try {
-    const zapis = await odczyt;
-    if (idKopii !== id) return 'wczytany';
-    if (zapis && zapis.id === idKopii && zapis.obrazki instanceof Blob && typeof zapis.spis === 'string') {
+  const zapis = await odczyt.catch(() => null);
+  if (idKopii !== id) return 'wczytany';
+  if (zapis?.id === id && zapis.obrazki instanceof Blob && typeof zapis.spis === 'string') {
+    try {
       ustawIkonyWlasne(pokroj(zapis.obrazki, JSON.parse(zapis.spis)));
       return 'obrazki';
+    } catch {
+      // A damaged list of places: wczytajWlasny meets it too, and tells it.
     }
-  } catch {
-    // Told by wczytajWlasny below, which meets the same failure.
   }
-  if (idKopii !== id) return 'wczytany';
   return (await wczytajWlasny(odczyt)) ? 'katalog' : 'brak';
 }
 

@@ -1,6 +1,6 @@
 // Exports: podepnijKatalog(), rysujKatalog(), czekajNaKatalog(), poZmianieKatalogu() — the
-// "Katalog" section of the settings dialog: which catalog is in use, importing a package, restoring the
-// built-in catalog.
+// "Katalog" section of the settings dialog: which catalog is in use, importing a package,
+// restoring the built-in catalog.
 //
 // Imports and restores run one after another (a second one waits for the first), with
 // breaks between portions of work, so the dialog and the page keep answering. A refused
