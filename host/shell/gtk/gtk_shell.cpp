@@ -14,6 +14,7 @@
 
 #include "app/app_context.h"
 #include "assets/request_handler.h"
+#include "shell/gtk/gpu_probe.h"
 #include "shell/shell.h"
 
 namespace agrolik {
@@ -199,6 +200,7 @@ GdkPixbuf* iconPixbuf(const WindowIcon& icon) {
 }  // namespace
 
 int runMainWindow(const AppContext& app) {
+  GpuProbe gpu;  // looks while the window is being set up
   // Matches StartupWMClass in the .desktop entry, so the desktop pairs the two.
   g_set_prgname("agrolik");
   if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open display");
@@ -266,6 +268,9 @@ int runMainWindow(const AppContext& app) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), view);
+  if (gpu.choice() == Compositing::Never)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
+                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const std::string entry = std::string(kOrigin) + "/" + std::string(app.entryDocument);
   webkit_web_view_load_uri(shell.view, entry.c_str());
   gtk_widget_show_all(window);
