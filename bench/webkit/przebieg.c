@@ -6,7 +6,10 @@
 //   przebieg URL WIDTHxHEIGHT SCRIPT.js [TIMEOUT_SECONDS]
 //
 // The web view is configured as the Linux program's own (default settings, a private
-// data store), so the page draws and runs as it does there.
+// data store), so the page draws and runs as it does there. With PRZEBIEG_WWW set, the
+// files of that folder are served under the program's own origin (agrolik://localhost),
+// so that with PRZEBIEG_DANE naming the program's data folder the page stores what it
+// stores there as the program would (an imported catalog, for the start-up benchmark).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <stdio.h>
@@ -28,6 +31,27 @@ static void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult
   printf("%s\n", text);
   fflush(stdout);
   g_free(text);
+}
+
+// agrolik://localhost/PATH -> the file PATH of PRZEBIEG_WWW (index.html for the root).
+static void on_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  const char* www = data;
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  while (path && *path == '/') path++;
+  char* file = g_build_filename(www, path && *path && !strstr(path, "..") ? path : "index.html", NULL);
+  char* bytes = NULL;
+  gsize size = 0;
+  GError* error = NULL;
+  if (!g_file_get_contents(file, &bytes, &size, &error)) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  } else {
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, (gssize)size, g_free);
+    const char* type = g_str_has_suffix(file, ".html") ? "text/html" : g_str_has_suffix(file, ".zip") ? "application/zip" : "application/octet-stream";
+    webkit_uri_scheme_request_finish(request, stream, (gint64)size, type);
+    g_object_unref(stream);
+  }
+  g_free(file);
 }
 
 static gboolean on_timeout(gpointer data) {
@@ -73,6 +97,8 @@ int main(int argc, char** argv) {
       ? webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", data_dir, NULL)
       : webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  const char* www = g_getenv("PRZEBIEG_WWW");
+  if (www) webkit_web_context_register_uri_scheme(context, "agrolik", on_scheme, (gpointer)www, NULL);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::pomiar", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_register_script_message_handler(content, "pomiar");
