@@ -11,7 +11,7 @@ import { join, resolve } from 'node:path';
 import * as esbuild from 'esbuild';
 import { wczytajKatalog } from './build/katalog.mjs';
 import { wczytajIkony } from './build/ikony.mjs';
-import { regulyFontow } from './build/fonty.mjs';
+import { regulyFontow, znakiStrony } from './build/fonty.mjs';
 import { zlozStrone } from './build/strona.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
@@ -57,7 +57,7 @@ async function zbuduj() {
   const html = zlozStrone({
     szablon: readFileSync(join(KORZEN, 'page/index.html'), 'utf8'),
     styl,
-    fonty: regulyFontow(),
+    fonty: regulyFontow({ znaki: znakiStrony({ katalog }) }),
     katalog,
     ikony,
     wczesny,
