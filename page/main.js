@@ -15,11 +15,13 @@ import {
   rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
 } from './views/karta.js';
 import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/lista.js';
+import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
 import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
 import { wczytaj, rysujWyborProfilu, zastosujProfil } from './settings/magazyn.js';
 import { podepnijUstawienia, zmienPoziom } from './settings/dialog.js';
 import { poZmianieKatalogu } from './settings/katalog.js';
+import { podepnijInneKarty } from './settings/inne-karty.js';
 import { najblizszy, $ } from './views/dom.js';
 import { bezpiecznie } from './bezpiecznie.js';
 
@@ -39,6 +41,7 @@ const KLIKNIECIA = [
   [(c) => (c.id === 'pobierzIcs' ? c : null), () => ics()],
   [(c) => (c.id === 'ustawAlarm' ? c : null), () => dodajAlarm()],
   [(c) => najblizszy(c, '[data-alarm]'), (el) => usunAlarm(Number(el.dataset.alarm))],
+  [(c) => (c.id === 'zamknijZalegle' ? c : null), () => zamknijZalegle()],
 ];
 
 /**
@@ -90,6 +93,7 @@ function podepnij() {
   $('szukajka').addEventListener('input', (e) => wpiszSzukanie(/** @type {HTMLInputElement} */ (e.target)));
   wypelnijZakladki();
   podepnijUstawienia();
+  podepnijInneKarty();
 }
 
 /**
@@ -147,7 +151,7 @@ async function start() {
   else wbudowany();
   for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
-  for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy]) bezpiecznie(krok);
+  for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle]) bezpiecznie(krok);
   setInterval(tykaj, 1000);
   if (zKopii) await dokonczStart();
 }

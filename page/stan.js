@@ -42,6 +42,8 @@ export const ustawienia = {
   /** @type {RoslinaEventowa[]} at most three */
   eventowe: [],
   dzwiekAlarmu: DOMYSLNY_DZWIEK,
+  /** @type {import('./typy.js').Zalegly[]} alarms missed while the program was closed, until dismissed */
+  zalegle: [],
 };
 
 /**

@@ -57,4 +57,12 @@
  * @property {boolean} [powiadomiono]
  */
 
+/**
+ * An alarm that fell due while the program was closed and never fired: one line of
+ * the note that tells the player so.
+ * @typedef {object} Zalegly
+ * @property {string} nazwa
+ * @property {number} koniec
+ */
+
 export {};

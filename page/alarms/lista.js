@@ -5,10 +5,10 @@ import { stan, teraz } from '../stan.js';
 import { fmtCzas, fmtGodzina, czyCzasZegara } from '../format.js';
 import { bezpiecznie } from '../bezpiecznie.js';
 import { policz, pozycjaZWariantem, NAZWY_WARIANTU } from '../calc/index.js';
-import { zapisz } from '../settings/magazyn.js';
+import { zapisz, dociagnij } from '../settings/magazyn.js';
 import { odswiezTerminZbioru, rysujKarte } from '../views/karta.js';
 import { odpalAlarm } from './sygnal.js';
-import { nazwaAlarmu, odpalZalegle, sortujAlarmy, stanAlarmu } from './terminy.js';
+import { doOdpalenia, nazwaAlarmu, odpalZalegle, sortujAlarmy, stanAlarmu } from './terminy.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 
@@ -106,16 +106,29 @@ export function rysujAlarmy() {
 }
 
 /**
+ * Fires what fell due by `now`, once across every tab of the page: another tab may have
+ * fired it already, so its marks are taken in first. The marks are stored at once, in
+ * one write, so that a restart does not fire the same alarms again; where they cannot be
+ * stored, the next start fires them, as it would have anyway.
+ * @param {number} now
+ */
+function odpalNalezne(now) {
+  if (!doOdpalenia(stan.alarmy, now).length) return;
+  dociagnij();
+  odpalZalegle(stan.alarmy, now, (a) => bezpiecznie(() => odpalAlarm(a)), () => zapisz());
+}
+
+/**
  * Every second, and whenever the window is shown or focused again: fires what fell
- * due by the wall clock (earliest first; firing saves nothing, the mark reaches
- * storage with the user's next save), advances the countdowns and refreshes the card's
- * ready-time tile. Each of these, and each alarm's signal, runs on its own, so an
- * error in one leaves the others working and the next tick comes as always.
+ * due by the wall clock (earliest first), advances the countdowns and refreshes the
+ * card's ready-time tile. Each of these, and each alarm's signal, runs on its own, so an
+ * error in one leaves the others working and the next tick comes as always. A tick that
+ * fires nothing writes nothing.
  */
 export function tykaj() {
   const now = teraz();
   if (stan.alarmy.length) {
-    bezpiecznie(() => odpalZalegle(stan.alarmy, now, (a) => bezpiecznie(() => odpalAlarm(a))));
+    bezpiecznie(() => odpalNalezne(now));
     bezpiecznie(() => rysuj(now));
   }
   bezpiecznie(odswiezTerminZbioru);

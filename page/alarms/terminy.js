@@ -29,19 +29,21 @@ export function doOdpalenia(alarmy, teraz) {
 }
 
 /**
- * One tick's firing: marks each due alarm before handing it to `odpal`, so that the
- * mark is in place even if signalling fails, and a later tick never fires it again.
+ * One tick's firing: marks every due alarm, hands the marked ones to `oznaczone` once
+ * (to store the marks, one write however many fire), then each to `odpal`. So the marks
+ * are in place even if signalling fails, and neither a later tick nor a restart fires
+ * them again.
  * @param {Alarm[]} alarmy
  * @param {number} teraz
  * @param {(a: Alarm) => void} odpal
+ * @param {(lista: Alarm[]) => void} [oznaczone] called only when something fires
  * @returns {Alarm[]} the alarms fired, in firing order
  */
-export function odpalZalegle(alarmy, teraz, odpal) {
+export function odpalZalegle(alarmy, teraz, odpal, oznaczone) {
   const lista = doOdpalenia(alarmy, teraz);
-  for (const a of lista) {
-    a.powiadomiono = true;
-    odpal(a);
-  }
+  for (const a of lista) a.powiadomiono = true;
+  if (lista.length && oznaczone) oznaczone(lista);
+  for (const a of lista) odpal(a);
   return lista;
 }
 

@@ -10,7 +10,7 @@ import { rysujListe } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
 import { zapisz, zastosujProfil, rysujWyborProfilu, aktywny } from './magazyn.js';
 import { usunProfil } from './profile.js';
-import { poleLiczbowe } from '../views/pole-liczby.js';
+import { poleLiczbowe, sprawdzPole } from '../views/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
 import { podepnijKatalog, rysujKatalog } from './katalog.js';
 
@@ -173,6 +173,77 @@ export function zamknijModal() {
   if (!czyOtwarty()) return;
   $('modalTlo').hidden = true;
   $('zarzadzajProfilami')?.focus();
+}
+
+/**
+ * What names a field of the dialog across a redrawing.
+ * @param {HTMLElement} el
+ */
+function kluczPola(el) {
+  const d = el.dataset;
+  if (d.prof !== undefined) return `prof:${d.prof}:${d.pole}`;
+  if (d.ev !== undefined) return `ev:${d.ev}:${d.pole}`;
+  if (d.runa !== undefined) return `runa:${d.runa}`;
+  if (d.usunProf !== undefined) return `usun-prof:${d.usunProf}`;
+  if (d.usunEv !== undefined) return `usun-ev:${d.usunEv}`;
+  return el.id ? `#${el.id}` : '';
+}
+
+/**
+ * The stored value behind a text field of a profile or a plant.
+ * @param {{profile: import('../typy.js').Profil[], eventowe: import('../typy.js').RoslinaEventowa[]}} w
+ * @param {HTMLElement} el
+ */
+function wartoscZaPolem(w, el) {
+  const { prof, ev, pole } = el.dataset;
+  if (prof !== undefined) return /** @type {any} */ (w.profile[Number(prof)])?.[pole ?? ''];
+  if (ev !== undefined) return /** @type {any} */ (w.eventowe[Number(ev)])?.[pole === 'min' ? 'sek' : pole ?? ''];
+  return undefined;
+}
+
+/**
+ * After another tab's save, while the dialog is shown: its rows are drawn from the new
+ * values, but the field being typed in, and any field holding text that was refused,
+ * keep what the player typed (and the caret) unless the value behind that very field was
+ * changed elsewhere. The focus stays where it was.
+ * @param {{profile: import('../typy.js').Profil[], eventowe: import('../typy.js').RoslinaEventowa[]}} przed the values before
+ */
+export function odswiezOtwarty(przed) {
+  if (!czyOtwarty()) return;
+  const okno = $('modalTlo');
+  const aktywny = document.activeElement;
+  const zachowane = [...okno.querySelectorAll('input, select, button')]
+    .filter((e) => e instanceof HTMLElement && (e === aktywny || e.getAttribute('aria-invalid') === 'true'))
+    .map((e) => {
+      const el = /** @type {HTMLInputElement} */ (e);
+      const tekstowe = el instanceof HTMLInputElement && el.type === 'text';
+      return {
+        klucz: kluczPola(el),
+        skupione: el === aktywny,
+        tekst: tekstowe && wartoscZaPolem(przed, el) === wartoscZaPolem(ustawienia, el) ? el.value : null,
+        od: tekstowe ? el.selectionStart : null,
+        do: tekstowe ? el.selectionEnd : null,
+      };
+    });
+  rysujProfile();
+  rysujRuny();
+  rysujEventowe();
+  rysujDzwieki();
+  for (const z of zachowane) {
+    if (!z.klucz) continue;
+    const nowe = [...okno.querySelectorAll('input, select, button')]
+      .find((e) => e instanceof HTMLElement && kluczPola(e) === z.klucz);
+    if (!(nowe instanceof HTMLElement)) continue;
+    if (z.tekst !== null && nowe instanceof HTMLInputElement) {
+      nowe.value = z.tekst;
+      // a refused number is marked again, as the field marks it when typed
+      if (nowe.getAttribute('role') === 'spinbutton') sprawdzPole(nowe);
+    }
+    if (z.skupione) {
+      nowe.focus();
+      if (nowe instanceof HTMLInputElement && z.od !== null && z.do !== null) nowe.setSelectionRange(z.od, z.do);
+    }
+  }
 }
 
 /** Puts focus on the first of the candidates that is still on the page and visible. */

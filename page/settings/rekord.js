@@ -19,7 +19,15 @@
 // - dzwiek: any text, even '' or a file we do not ship; anything else, the first sound;
 // - alarmy: entries whose koniec is a time a clock can show (a number within the date
 //   range) and later than an hour ago; a text name (else ''), and powiadomiono only
-//   when it is true.
+//   when it is true. Those due longer ago that never fired were missed while the
+//   program was closed: they join the note of missed alarms;
+// - zalegle (the note of missed alarms, kept until the player dismisses it): entries
+//   with a time a clock can show, a text name (else ''), each alarm once;
+// - rew (how many times the record was written): a whole number, else 0. Only the
+//   store uses it, to see that another tab wrote in between (magazyn.js).
+//
+// The note and the counter are written only by this version; an older page reads the
+// record as before (it ignores members it does not know) and writes it without them.
 
 import { domyslnyProfil, DOMYSLNY_DZWIEK } from '../stan.js';
 import { czyCzasZegara } from '../format.js';
@@ -27,6 +35,7 @@ import { czyCzasZegara } from '../format.js';
 /** @typedef {import('../typy.js').Profil} Profil */
 /** @typedef {import('../typy.js').RoslinaEventowa} RoslinaEventowa */
 /** @typedef {import('../typy.js').Alarm} Alarm */
+/** @typedef {import('../typy.js').Zalegly} Zalegly */
 
 /** Local-storage key of the record. */
 export const KLUCZ = 'ag2';
@@ -44,6 +53,7 @@ export const ZYCIE_PO_TERMINIE = 3_600_000;
  * @property {RoslinaEventowa[]} eventowe at most three
  * @property {string} dzwiekAlarmu '' for no sound
  * @property {Alarm[]} alarmy
+ * @property {Zalegly[]} zalegle alarms missed while the program was closed, not yet dismissed
  */
 
 /** @param {unknown} x @returns {x is Record<string, unknown>} */
@@ -142,24 +152,57 @@ function czytajEventowe(x) {
 
 /**
  * An alarm needs a due time that a clock can show; without one it could never fire
- * or be drawn, so it is dropped. So is every alarm due an hour ago or earlier.
+ * or be drawn, so it is dropped.
  * @param {unknown} x
- * @param {number} teraz
  * @returns {Alarm[]}
  */
-function czytajAlarmy(x, teraz) {
+function czytajAlarmy(x) {
   if (!Array.isArray(x)) return [];
-  const granica = teraz - ZYCIE_PO_TERMINIE;
   /** @type {Alarm[]} */
   const alarmy = [];
   for (const a of x) {
-    if (!toObiekt(a) || !czyCzasZegara(a.koniec) || !(a.koniec > granica)) continue;
+    if (!toObiekt(a) || !czyCzasZegara(a.koniec)) continue;
     /** @type {Alarm} */
     const alarm = { nazwa: tekstLub(a.nazwa), koniec: a.koniec };
     if (a.powiadomiono === true) alarm.powiadomiono = true;
     alarmy.push(alarm);
   }
   return alarmy;
+}
+
+/**
+ * The one identity an alarm has: its name and due time. The record of today's page
+ * carries no other, and two alarms alike in both are alike in everything that matters.
+ * @param {{nazwa: string, koniec: number}} a
+ */
+export function kluczAlarmu(a) {
+  return `${a.koniec}\u0000${a.nazwa}`;
+}
+
+/**
+ * @param {Zalegly[]} zalegle
+ * @returns {Zalegly[]} new entries: each alarm once, earliest first
+ */
+export function uporzadkujZalegle(zalegle) {
+  const byly = new Set();
+  /** @type {Zalegly[]} */
+  const wynik = [];
+  for (const z of zalegle) {
+    // -0 would come back from the text as 0, another alarm by its key
+    const wpis = { nazwa: z.nazwa, koniec: z.koniec + 0 };
+    const k = kluczAlarmu(wpis);
+    if (byly.has(k)) continue;
+    byly.add(k);
+    wynik.push(wpis);
+  }
+  return wynik.sort((a, b) => a.koniec - b.koniec);
+}
+
+/** @param {unknown} x @returns {Zalegly[]} */
+function czytajZalegle(x) {
+  if (!Array.isArray(x)) return [];
+  return uporzadkujZalegle(x.filter((z) => toObiekt(z) && czyCzasZegara(z.koniec))
+    .map((z) => ({ nazwa: tekstLub(z.nazwa), koniec: /** @type {number} */ (z.koniec) })));
 }
 
 /** @returns {Wartosci} the values of a first start */
@@ -170,49 +213,87 @@ export function wartosciDomyslne() {
     eventowe: [],
     dzwiekAlarmu: DOMYSLNY_DZWIEK,
     alarmy: [],
+    zalegle: [],
+  };
+}
+
+/** @param {string|null|undefined} tekst @returns {unknown} */
+function parsuj(tekst) {
+  try {
+    return typeof tekst === 'string' && tekst !== '' ? JSON.parse(tekst) : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Reads a stored record as it stands, every alarm kept: what another tab wrote while
+ * this one runs. Never throws.
+ * @param {string|null|undefined} tekst the stored text, null when there is none
+ * @returns {{w: Wartosci, rew: number}} the values and the record's write counter
+ */
+export function odczytajCaly(tekst) {
+  const r = parsuj(tekst);
+  if (!toObiekt(r)) return { w: wartosciDomyslne(), rew: 0 };
+  const { profile, aktywnyProfil } = czytajProfile(r);
+  return {
+    w: {
+      profile,
+      aktywnyProfil,
+      eventowe: czytajEventowe(r.eventowe),
+      // A member that is present counts even when it is '' (no sound) or names a file
+      // we do not ship; only a value that is not text at all is ignored.
+      dzwiekAlarmu: 'dzwiek' in r && typeof r.dzwiek === 'string' ? r.dzwiek : DOMYSLNY_DZWIEK,
+      alarmy: czytajAlarmy(r.alarmy),
+      zalegle: czytajZalegle(r.zalegle),
+    },
+    rew: Number.isSafeInteger(r.rew) && /** @type {number} */ (r.rew) > 0 ? /** @type {number} */ (r.rew) : 0,
   };
 }
 
 /**
- * Reads a stored record. Never throws.
+ * The start-up rule for alarms: those due an hour ago or earlier leave the list; the
+ * ones among them that never fired were missed while the program was closed, and go
+ * into the note that tells the player so. Changes nothing it is given.
+ * @param {Wartosci} w
+ * @param {number} teraz
+ * @returns {Wartosci}
+ */
+export function poStarcie(w, teraz) {
+  const granica = teraz - ZYCIE_PO_TERMINIE;
+  const zostaja = w.alarmy.filter((a) => a.koniec > granica);
+  const przegapione = w.alarmy.filter((a) => !(a.koniec > granica) && !a.powiadomiono);
+  return { ...w, alarmy: zostaja, zalegle: uporzadkujZalegle([...w.zalegle, ...przegapione]) };
+}
+
+/**
+ * Reads a stored record at start-up. Never throws.
  * @param {string|null|undefined} tekst the stored text, null when there is none
  * @param {number} teraz current time, ms since the epoch (alarms older than an hour go)
  * @returns {Wartosci}
  */
 export function odczytajRekord(tekst, teraz) {
-  /** @type {unknown} */
-  let r = null;
-  try {
-    if (typeof tekst === 'string' && tekst !== '') r = JSON.parse(tekst);
-  } catch {
-    r = null;
-  }
-  if (!toObiekt(r)) return wartosciDomyslne();
-
-  const { profile, aktywnyProfil } = czytajProfile(r);
-  return {
-    profile,
-    aktywnyProfil,
-    eventowe: czytajEventowe(r.eventowe),
-    // A member that is present counts even when it is '' (no sound) or names a file
-    // we do not ship; only a value that is not text at all is ignored.
-    dzwiekAlarmu: 'dzwiek' in r && typeof r.dzwiek === 'string' ? r.dzwiek : DOMYSLNY_DZWIEK,
-    alarmy: czytajAlarmy(r.alarmy, teraz),
-  };
+  return poStarcie(odczytajCaly(tekst).w, teraz);
 }
 
 /**
- * The record text for the current values, members in their fixed order.
+ * The record text for the current values, members in their fixed order; the note only
+ * while it lists something, the counter only when given.
  * @param {Wartosci} w
+ * @param {number} [rew]
  * @returns {string}
  */
-export function zbudujRekord(w) {
-  return JSON.stringify({
+export function zbudujRekord(w, rew) {
+  /** @type {Record<string, unknown>} */
+  const r = {
     profile: w.profile.map((p) => ({ nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: p.runy })),
     aktywnyProfil: w.aktywnyProfil,
     eventowe: w.eventowe.map((e) => ({ n: e.n, sek: e.sek, pd: e.pd, cena: e.cena })),
     dzwiek: w.dzwiekAlarmu,
     alarmy: w.alarmy.map((a) =>
       a.powiadomiono ? { nazwa: a.nazwa, koniec: a.koniec, powiadomiono: true } : { nazwa: a.nazwa, koniec: a.koniec }),
-  });
+  };
+  if (w.zalegle?.length) r.zalegle = w.zalegle.map((z) => ({ nazwa: z.nazwa, koniec: z.koniec }));
+  if (rew !== undefined) r.rew = rew;
+  return JSON.stringify(r);
 }

@@ -413,8 +413,13 @@ function przelaczFiltry() {
   }
 }
 
-/** The fold as the user last left it (folded at first), and its button's action. */
-function przygotujFiltry() {
+/**
+ * The fold as the user last left it, in this tab or another one (folded at first).
+ * @param {StorageEvent} [zdarzenie] another tab's change of local storage: taken only
+ *   when it is the fold's own (or storage was cleared)
+ */
+export function odczytajZwiniecieFiltrow(zdarzenie) {
+  if (zdarzenie && zdarzenie.key !== null && zdarzenie.key !== KLUCZ_FILTROW) return;
   let otwarte = false;
   try {
     otwarte = localStorage.getItem(KLUCZ_FILTROW) === '1';
@@ -422,6 +427,11 @@ function przygotujFiltry() {
     // No storage: folded.
   }
   ustawFiltry(otwarte);
+}
+
+/** The fold as the user last left it, and its button's action. */
+function przygotujFiltry() {
+  odczytajZwiniecieFiltrow();
   document.getElementById('pokazFiltry')?.addEventListener('click', przelaczFiltry);
   odswiezPodsumowanie();
 }

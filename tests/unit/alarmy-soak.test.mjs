@@ -3,8 +3,8 @@
 // a few cancelled), the user deleting harvested rows, a laptop that sleeps for hours
 // and a clock corrected backwards by minutes. Every alarm must fire exactly once, at
 // the first tick at or after its due time, earliest first within a tick; the list
-// must stay sorted with its delete indexes true; the ticker must never throw; and
-// firing must never write the settings record.
+// must stay sorted with its delete indexes true; the ticker must never throw; and a
+// tick writes the settings record once when it fires something (the marks), never else.
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -87,7 +87,7 @@ const SKOKI = [
   [16.5 * GODZ, +5 * GODZ],             // the night
 ];
 
-test('a day of 200 alarms with sleeps and clock corrections: each fires once, in order, nothing saved', (t) => {
+test('a day of 200 alarms with sleeps and clock corrections: each fires once, in order, one save per firing tick', (t) => {
   mock.timers.enable({ apis: ['setInterval'] });
   const los = losowe(20260504);
   czas = START;
@@ -152,8 +152,12 @@ test('a day of 200 alarms with sleeps and clock corrections: each fires once, in
     const przed = zapisy;
     const odpalonePrzed = powiadomienia.length;
     tykaj();
-    assert.equal(zapisy, przed, 'firing saves nothing');
     const teraz = powiadomienia.slice(odpalonePrzed);
+    assert.equal(zapisy - przed, teraz.length ? 1 : 0, 'a tick that fires saves once, any other tick nothing');
+    if (teraz.length) {
+      const zapisane = JSON.parse(magazyn.get('ag2')).alarmy;
+      for (const p of teraz) assert.ok(zapisane.some((a) => a.nazwa === p.nazwa && a.powiadomiono === true), `${p.nazwa} stored as fired`);
+    }
 
     // Set from the card in the very tick in which others fired: some due at once.
     if (teraz.length > 0 && zKarty < 45) {

@@ -2,7 +2,7 @@
 // countdown costs about a millisecond here, so this one is smaller.)
 // The real ticker (with the real signalling and settings modules) on a tiny stand-in
 // DOM, driven by the page's injectable clock: it fires every alarm once, keeps the list
-// sorted, never throws, and never writes the settings record.
+// sorted, never throws, and writes the settings record once per tick that fires.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -51,10 +51,13 @@ Object.assign(globalThis, {
     createElement: (tag) => new Wezel(tag),
     querySelector: () => null,
   },
-  localStorage: {
-    getItem: () => null,
-    /** @param {string} k */
-    setItem: (k) => zapisy.push(k),
+  window: {
+    localStorage: {
+      /** @param {string} k */
+      getItem: (k) => (k === 'ag2' ? zapisy.at(-1) ?? null : null),
+      /** @param {string} k @param {string} v */
+      setItem: (k, v) => { if (k === 'ag2') zapisy.push(v); },
+    },
   },
   Notification: class {
     static permission = 'granted';
@@ -90,20 +93,26 @@ test('sixty alarms under a clock that jumps forward by hours and back by minutes
   let teraz = start;
   zegar.teraz = () => teraz;
   rysujAlarmy();
+  let tykiZOdpaleniem = 0;
   for (let krok = 0; krok < 40; krok++) {
     const r = los();
     teraz += r < 0.3 ? 1000 : r < 0.8 ? Math.floor(los() * 4 * 3600_000) : -Math.floor(los() * 20 * 60_000);
+    const przed = powiadomienia.length;
     assert.doesNotThrow(() => tykaj());
+    if (powiadomienia.length > przed) tykiZOdpaleniem++;
     for (let i = 1; i < stan.alarmy.length; i++) assert.ok(stan.alarmy[i - 1].koniec <= stan.alarmy[i].koniec);
     // the delete buttons' indexes follow the list
     kontener.dzieci.forEach((w, i) => assert.equal(w.dzieci[2].atrybuty['data-alarm'], String(i)));
   }
   teraz = start + 31 * 3600_000;
+  const przed = powiadomienia.length;
   tykaj();
+  if (powiadomienia.length > przed) tykiZOdpaleniem++;
   const oczekiwane = [...stan.alarmy].sort((a, b) => a.koniec - b.koniec).map((a) => a.nazwa + ' — gotowe do zbioru!');
   assert.deepEqual(powiadomienia, oczekiwane, 'each alarm once, in due-time order');
   assert.ok(stan.alarmy.every((a) => a.powiadomiono === true));
-  assert.deepEqual(zapisy, [], 'firing saves nothing');
+  assert.equal(zapisy.length, tykiZOdpaleniem, 'one save per tick that fires');
+  assert.ok(JSON.parse(zapisy.at(-1) ?? '{}').alarmy.every((/** @type {any} */ a) => a.powiadomiono === true), 'every mark stored');
   assert.ok(kontener.dzieci.every((w) => w.className === 'alarm gotowy' && w.dzieci[1].textContent === 'ZBIERAJ'));
   zegar.teraz = () => Date.now();
 });

@@ -1,7 +1,7 @@
 // Reading and writing the settings record: what comes back from any stored text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { odczytajRekord, zbudujRekord, wartosciDomyslne } from '../../page/settings/rekord.js';
+import { odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/settings/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
 const MIN = 60_000;
@@ -26,10 +26,33 @@ test('a full record survives writing and reading unchanged', () => {
     eventowe: [{ n: 'Dynia', sek: 5400, pd: 12.5, cena: -3 }],
     dzwiekAlarmu: '',
     alarmy: [{ nazwa: 'Pszenica', koniec: TERAZ + 1.5 }, { nazwa: 'Kukurydza', koniec: TERAZ - MIN, powiadomiono: true }],
+    zalegle: [{ nazwa: 'Burak <i>', koniec: TERAZ - 5 * 60 * MIN }, { nazwa: 'Len', koniec: TERAZ - 2 * 60 * MIN }],
   };
-  const tekst = zbudujRekord(w);
-  assert.deepEqual(Object.keys(JSON.parse(tekst)), ['profile', 'aktywnyProfil', 'eventowe', 'dzwiek', 'alarmy']);
+  const tekst = zbudujRekord(w, 41);
+  // The members of today's record come first and as they were; the note and the write
+  // counter are added after them, so a page that knows nothing of them reads it as before.
+  assert.deepEqual(Object.keys(JSON.parse(tekst)), ['profile', 'aktywnyProfil', 'eventowe', 'dzwiek', 'alarmy', 'zalegle', 'rew']);
+  assert.ok(tekst.startsWith(zbudujRekord({ ...w, zalegle: [] }).slice(0, -1) + ','));
   assert.deepEqual(odczytajRekord(tekst, TERAZ), w);
+  assert.deepEqual(odczytajCaly(tekst), { w, rew: 41 });
+});
+
+test('reading at start-up: alarms due over an hour ago leave the list; the never fired ones join the note, once', () => {
+  const tekst = rekord({
+    alarmy: [
+      { nazwa: 'fired long ago', koniec: TERAZ - 3 * 60 * MIN, powiadomiono: true },
+      { nazwa: 'missed', koniec: TERAZ - 2 * 60 * MIN },
+      { nazwa: 'noted earlier', koniec: TERAZ - 9 * 60 * MIN },
+      { nazwa: 'still counts', koniec: TERAZ - 59 * MIN },
+    ],
+    zalegle: [{ nazwa: 'noted earlier', koniec: TERAZ - 9 * 60 * MIN }, { nazwa: 'older note', koniec: TERAZ - 30 * 60 * MIN }],
+  });
+  const w = odczytajRekord(tekst, TERAZ);
+  assert.deepEqual(w.alarmy, [{ nazwa: 'still counts', koniec: TERAZ - 59 * MIN }]);
+  assert.deepEqual(w.zalegle.map((z) => z.nazwa), ['older note', 'noted earlier', 'missed']);
+  // Read as it stands (another tab's save while this one runs), nothing moves.
+  assert.equal(odczytajCaly(tekst).w.alarmy.length, 4);
+  assert.equal(odczytajCaly(tekst).w.zalegle.length, 2);
 });
 
 test('powiadomiono is written only once the alarm has fired', () => {
@@ -83,9 +106,9 @@ const PRZYPADKI = [
   ['sound turned off', rekord({ dzwiek: '' }), { dzwiekAlarmu: '' }],
   ['sound we do not ship', rekord({ dzwiek: 'dzwieki/inny.mp3' }), { dzwiekAlarmu: 'dzwieki/inny.mp3' }],
   ['sound that is not text', rekord({ dzwiek: null }), {}],
-  ['alarm due 59 minutes ago stays, one due an hour ago goes',
+  ['alarm due 59 minutes ago stays, one due an hour ago goes (into the note, never having fired)',
     rekord({ alarmy: [{ nazwa: 'a', koniec: TERAZ - 59 * MIN }, { nazwa: 'b', koniec: TERAZ - 60 * MIN }, { nazwa: 'c', koniec: TERAZ - 61 * MIN }] }),
-    { alarmy: [{ nazwa: 'a', koniec: TERAZ - 59 * MIN }] }],
+    { alarmy: [{ nazwa: 'a', koniec: TERAZ - 59 * MIN }], zalegle: [{ nazwa: 'c', koniec: TERAZ - 61 * MIN }, { nazwa: 'b', koniec: TERAZ - 60 * MIN }] }],
   ['fired alarm keeps its mark, unfired carries none',
     rekord({ alarmy: [{ nazwa: 'a', koniec: TERAZ, powiadomiono: true }, { nazwa: 'b', koniec: TERAZ, powiadomiono: 'tak' }] }),
     { alarmy: [{ nazwa: 'a', koniec: TERAZ, powiadomiono: true }, { nazwa: 'b', koniec: TERAZ }] }],
@@ -97,6 +120,11 @@ const PRZYPADKI = [
       { nazwa: 'tuż za', koniec: 8.64e15 + 1 }, { nazwa: 'skraj', koniec: 8.64e15 }] }),
     { alarmy: [{ nazwa: 'dobry', koniec: TERAZ + 60 * MIN }, { nazwa: 'skraj', koniec: 8.64e15 }] }],
   ['alarm list that is not a list', rekord({ alarmy: 'x' }), {}],
+  ['note entries: usable ones kept, each alarm once, earliest first',
+    rekord({ zalegle: [{ nazwa: 'b', koniec: TERAZ - MIN }, 'x', { nazwa: 'a', koniec: TERAZ - 2 * MIN }, { nazwa: 'b', koniec: TERAZ - MIN },
+      { nazwa: 'no time' }, { nazwa: 5, koniec: TERAZ - 3 * MIN }, { nazwa: 'far', koniec: 1e300 }] }),
+    { zalegle: [{ nazwa: '', koniec: TERAZ - 3 * MIN }, { nazwa: 'a', koniec: TERAZ - 2 * MIN }, { nazwa: 'b', koniec: TERAZ - MIN }] }],
+  ['note that is not a list', rekord({ zalegle: { nazwa: 'a', koniec: TERAZ } }), {}],
   ['members of a later version are ignored', rekord({ profile: [{ ...farma('A'), kolor: 'red' }], wersja: 3 }), { profile: [farma('A')] }],
 ];
 
@@ -135,4 +163,11 @@ test('what is read writes back in the current form', () => {
     '{"profile":[{"nazwa":"Farma nr 1","lvlG":250,"lvlB":3,"runy":{}}],"aktywnyProfil":0,' +
     '"eventowe":[{"n":"E","sek":3,"pd":2,"cena":1},{"n":"E","sek":3,"pd":2,"cena":1},{"n":"E","sek":3,"pd":2,"cena":1}],' +
     '"dzwiek":"dzwieki/kogut.mp3","alarmy":[]}');
+});
+
+test('the write counter: a whole positive number, else 0', () => {
+  for (const [rew, oczekiwany] of [[7, 7], [0, 0], [-3, 0], [1.5, 0], ['7', 0], [null, 0], [2 ** 53, 0], [undefined, 0]]) {
+    assert.equal(odczytajCaly(rekord({ rew })).rew, oczekiwany, String(rew));
+  }
+  assert.equal(odczytajCaly('not json').rew, 0);
 });

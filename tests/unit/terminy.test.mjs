@@ -39,12 +39,16 @@ test('one tick fires every due, unfired alarm, earliest first, ties in list orde
   ];
   /** @type {string[]} */
   const odpalone = [];
+  /** @type {string[][]} */
+  const oznaczone = [];
   odpalZalegle(lista, 5_000, (a) => {
     assert.equal(a.powiadomiono, true, 'marked before it is signalled');
+    assert.equal(oznaczone.length, 1, 'the marks are handed on (to be stored) before any signal');
     odpalone.push(a.nazwa);
-  });
+  }, (l) => oznaczone.push(l.map((a) => a.nazwa)));
   assert.deepEqual(odpalone, ['rowno-1', 'rowno-2', 'pozniej']);
-  assert.deepEqual(odpalZalegle(lista, 8_999, () => assert.fail('fired twice')), []);
+  assert.deepEqual(oznaczone, [['rowno-1', 'rowno-2', 'pozniej']], 'once for the whole tick');
+  assert.deepEqual(odpalZalegle(lista, 8_999, () => assert.fail('fired twice'), () => assert.fail('nothing to store')), []);
   assert.equal(lista.find((a) => a.nazwa === 'przyszly')?.powiadomiono, undefined);
 });
 

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fc from 'fast-check';
 
 import { stan, ustawienia, zegar, domyslnyProfil, DOMYSLNY_DZWIEK } from '../../page/stan.js';
-import { KLUCZ, odczytajRekord, zbudujRekord, wartosciDomyslne } from '../../page/settings/rekord.js';
+import { KLUCZ, odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/settings/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
 const GODZINA = 3_600_000;
@@ -44,6 +44,7 @@ function naStart() {
   ustawienia.aktywnyProfil = d.aktywnyProfil;
   ustawienia.eventowe = d.eventowe;
   ustawienia.dzwiekAlarmu = d.dzwiekAlarmu;
+  ustawienia.zalegle = d.zalegle;
   stan.alarmy = d.alarmy;
 }
 
@@ -54,6 +55,7 @@ function stanStrony() {
     eventowe: ustawienia.eventowe,
     dzwiekAlarmu: ustawienia.dzwiekAlarmu,
     alarmy: stan.alarmy,
+    zalegle: ustawienia.zalegle,
   };
 }
 
@@ -90,6 +92,8 @@ function sprawdzNiezmienniki(w) {
     assert.ok(liczba(a.koniec) && a.koniec > TERAZ - GODZINA, 'alarms have numeric due times within the hour');
     assert.ok(a.powiadomiono === undefined || a.powiadomiono === true);
   }
+  assert.ok(Array.isArray(w.zalegle));
+  for (const z of w.zalegle) assert.ok(typeof z.nazwa === 'string' && liczba(z.koniec));
   // What was read can be written and read again to the same text.
   const tekst = zbudujRekord(w);
   assert.equal(zbudujRekord(odczytajRekord(tekst, TERAZ)), tekst);
@@ -124,6 +128,12 @@ const alarm = fc.record(
   { nazwa: tekst, koniec: fc.double({ min: TERAZ - GODZINA + 1, max: TERAZ + 30 * 86_400_000, noNaN: true }), powiadomiono: fc.constant(true) },
   { requiredKeys: ['nazwa', 'koniec'], ...bezNull });
 
+// The note lists each missed alarm once, earliest first, as the page keeps it.
+const zalegle = fc.uniqueArray(
+  fc.record({ nazwa: tekst, koniec: fc.double({ min: TERAZ - 30 * 86_400_000, max: TERAZ - GODZINA, noNaN: true }) }, bezNull),
+  { maxLength: 4, selector: (z) => `${z.koniec}|${z.nazwa}` },
+).map((l) => l.sort((a, b) => a.koniec - b.koniec));
+
 /** A state the application itself could be in. */
 const stanPoprawny = fc.array(profil, { minLength: 1, maxLength: 5 }).chain((profile) => fc.record({
   profile: fc.constant(profile),
@@ -131,6 +141,7 @@ const stanPoprawny = fc.array(profil, { minLength: 1, maxLength: 5 }).chain((pro
   eventowe: fc.array(roslina, { maxLength: 3 }),
   dzwiekAlarmu: fc.oneof(fc.constantFrom(DOMYSLNY_DZWIEK, 'dzwieki/krowa.mp3', ''), tekst),
   alarmy: fc.array(alarm, { maxLength: 12 }),
+  zalegle,
 }, bezNull));
 
 // Values of every wrong kind, deep nesting among them.
@@ -232,11 +243,13 @@ function sprawdzCoPrzetrwalo(r, w) {
 test('a state the application writes comes back unchanged, through the storage', () => {
   fc.assert(fc.property(stanPoprawny, (s) => {
     naStart();
-    Object.assign(ustawienia, { profile: s.profile, aktywnyProfil: s.aktywnyProfil, eventowe: s.eventowe, dzwiekAlarmu: s.dzwiekAlarmu });
+    Object.assign(ustawienia, { profile: s.profile, aktywnyProfil: s.aktywnyProfil, eventowe: s.eventowe, dzwiekAlarmu: s.dzwiekAlarmu, zalegle: s.zalegle });
     stan.alarmy = s.alarmy;
+    const rew = odczytajCaly(magazyn.getItem(KLUCZ)).rew;
     zapisz();
     const tekst = magazyn.getItem(KLUCZ);
-    assert.equal(tekst, zbudujRekord(s));
+    // each write counts one up
+    assert.equal(tekst, zbudujRekord(s, rew + 1));
     const w = wczytajZTekstu(tekst);
     assert.deepEqual(w, s);
   }), { numRuns: 1500 });
@@ -272,14 +285,19 @@ test('hand-mangled records, arbitrary JSON and arbitrary text never break the pa
   fc.assert(fc.property(dowolny, (tekst) => { wczytajZTekstu(tekst); }), { numRuns: 2000 });
 });
 
-test('reading the same text twice gives the same state, and reading never changes the storage', () => {
-  fc.assert(fc.property(fc.oneof(rekordZepsuty, stanPoprawny.map(zbudujRekord)), (tekst) => {
+test('reading writes only to keep a note that gained missed alarms; reading again gives the same state and writes nothing', () => {
+  fc.assert(fc.property(fc.oneof(rekordZepsuty, stanPoprawny.map((s) => zbudujRekord(s))), (tekst) => {
     const pierwszy = wczytajZTekstu(tekst);
+    const nowaNotka = !zgodne(pierwszy.zalegle, odczytajCaly(tekst).w.zalegle);
+    assert.equal(magazyn.zapisy, nowaNotka ? 1 : 0);
+    if (nowaNotka) assert.deepEqual(odczytajCaly(magazyn.getItem(KLUCZ)).w.zalegle, pierwszy.zalegle);
+    else assert.equal(magazyn.getItem(KLUCZ), tekst);
     magazyn.zapisy = 0;
     wczytaj();
-    assert.deepEqual(stanStrony(), pierwszy);
+    // (a stored -0 is read as -0, and once written back it is a 0)
+    const jakJson = (/** @type {unknown} */ x) => JSON.parse(JSON.stringify(x));
+    assert.deepEqual(nowaNotka ? jakJson(stanStrony()) : stanStrony(), nowaNotka ? jakJson(pierwszy) : pierwszy);
     assert.equal(magazyn.zapisy, 0);
-    assert.equal(magazyn.getItem(KLUCZ), tekst);
   }), { numRuns: 500 });
 });
 
