@@ -126,7 +126,7 @@ async function wybierz(page, n, t) {
   await page.locator(`#lista .poz[data-n="${encodeURIComponent(n)}"][data-t="${t}"]`).first().click();
 }
 
-test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue is dropped; firing saves nothing', async () => {
+test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue is dropped into the note; firing stores the mark once', async () => {
   const page = await env.strona({
     przedStartem: przygotowanie({
       rekord: rekordZ([
@@ -141,6 +141,8 @@ test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue i
     ['Już zebrane', 'alarm gotowy', 'ZBIERAJ'],
   ]);
   assert.deepEqual((await okno(page)).powiadomienia, [], 'nothing fires before the first tick');
+  assert.equal(await page.locator('#zalegleAlarmy li').textContent(), 'Godzina temu — czw., 12:00:00');
+  assert.equal((await okno(page)).zapisy, 1, 'the note is stored at start');
   await page.clock.runFor(1000);
   let o = await okno(page);
   assert.deepEqual(o.powiadomienia, [['Agrolik', 'Pszenica (pole 2×2) — gotowe do zbioru!']]);
@@ -160,7 +162,10 @@ test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue i
   await page.clock.runFor(10_000);
   o = await okno(page);
   assert.equal(o.powiadomienia.length, 1, 'fired once only');
-  assert.equal(o.zapisy, 0, 'firing saved nothing');
+  assert.equal(o.zapisy, 2, 'firing saved once, and no tick after it');
+  const zapisane = await page.evaluate(() => JSON.parse(localStorage.getItem('ag2') ?? 'null').alarmy);
+  assert.deepEqual(zapisane.map((/** @type {any} */ a) => [a.nazwa, a.powiadomiono]), [
+    ['Pszenica (pole 2×2)', true], ['Już zebrane', true]]);
   assert.deepEqual(env.bledy, []);
   await page.context().close();
 });

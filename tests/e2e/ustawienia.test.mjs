@@ -21,6 +21,8 @@ const KATALOG = {
 const DOMYSLNY =
   '{"profile":[{"nazwa":"Farma nr 1","lvlG":300,"lvlB":12,"runy":{}}],"aktywnyProfil":0,' +
   '"eventowe":[],"dzwiek":"dzwieki/kogut.mp3","alarmy":[]}';
+/** The record as first written: the defaults, then the count of writes. */
+const PIERWSZY_ZAPIS = DOMYSLNY.slice(0, -1) + ',"rew":1}';
 
 const env = srodowiskoTestowe(KATALOG);
 
@@ -64,7 +66,7 @@ test('a first start saves exactly the default record', async () => {
   assert.deepEqual(await opcjeProfilu(page), ['Farma nr 1']);
   assert.deepEqual(await poziomy(page), ['300', '12']);
   await page.selectOption('#wyborProfilu', '0');
-  assert.equal(await rekord(page), DOMYSLNY);
+  assert.equal(await rekord(page), PIERWSZY_ZAPIS);
   await page.context().close();
   bezBledow();
 });
@@ -77,7 +79,7 @@ test('the older flat record becomes one profile and is rewritten in the current 
   await page.selectOption('#wyborProfilu', '0');
   assert.equal(await rekord(page),
     '{"profile":[{"nazwa":"Farma nr 1","lvlG":250,"lvlB":12,"runy":{}}],"aktywnyProfil":0,' +
-    '"eventowe":[],"dzwiek":"","alarmy":[]}');
+    '"eventowe":[],"dzwiek":"","alarmy":[],"rew":1}');
   await page.context().close();
   bezBledow();
 });
