@@ -5,9 +5,10 @@
 // after a reload.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { srodowiskoTestowe, ROOT } from './harness.mjs';
+import { srodowiskoTestowe, usun, ROOT } from './harness.mjs';
 
 const KATALOG = JSON.parse(readFileSync(join(ROOT, 'assets/catalog/katalog.json'), 'utf8'));
 // Thursday 17 December 2026, 13:00:00 in Warsaw (the harness's time zone).
@@ -23,10 +24,12 @@ const env = srodowiskoTestowe(KATALOG);
  * first page starts.
  * @param {object|null} [rekord]
  */
-async function kontekst(rekord = null) {
+async function kontekst(rekord = null, { zegar = true } = {}) {
   const k = await env.przegladarka.newContext({ viewport: { width: 1280, height: 860 }, locale: 'pl-PL', timezoneId: 'Europe/Warsaw' });
-  await k.clock.install({ time: T0 - 1000 });
-  await k.clock.pauseAt(T0);
+  if (zegar) {
+    await k.clock.install({ time: T0 - 1000 });
+    await k.clock.pauseAt(T0);
+  }
   await k.addInitScript(() => {
     const w = /** @type {any} */ (window);
     w.__powiadomienia = [];
@@ -249,5 +252,39 @@ test('an alarm that fired is stored as fired: a reload within the hour does not 
   assert.equal(await a.title(), 'Agrolik 2.0 — kalkulator Farmeramy');
   assert.deepEqual(await a.locator('#alarmy .alarm .odlicz').allTextContents(), ['ZBIERAJ'], 'still listed, ready');
   await k.close();
+  assert.deepEqual(env.bledy.splice(0), []);
+});
+
+test('a catalog imported or restored in one tab is used by the other after that tab\'s reload', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'agrolik-karty-'));
+  const plik = join(dir, 'katalog.json');
+  writeFileSync(plik, JSON.stringify({
+    meta: { klient: 4242, katalog: '2026.05.01.12.00.00', zrodlo: 'test' },
+    pozycje: [
+      { n: 'Importowana A', t: 'uprawy', f: 'glowna', id: 'imp_a', pd: 2, plon: 5, sek: 600, cena: 1, lvl: 1, pole: '1x1' },
+      { n: 'Importowana B', t: 'uprawy', f: 'glowna', id: 'imp_b', pd: 5, plon: 5, sek: 1200, cena: 2, lvl: 2, pole: '1x1' },
+    ],
+  }));
+  // (imports work in portions between timers: the real clock here)
+  const k = await kontekst(null, { zegar: false });
+  const a = await karta(k);
+  const b = await karta(k);
+  const licznik = (/** @type {import('playwright-core').Page} */ p) => p.locator('#lista .licznik').textContent();
+  const wbudowany = await licznik(b);
+  await a.click('#zarzadzajProfilami');
+  const [wybor] = await Promise.all([a.waitForEvent('filechooser'), a.click('#wczytajKatalog')]);
+  await wybor.setFiles(plik);
+  await a.waitForFunction(() => document.getElementById('katalogWUzyciu')?.textContent?.includes('katalog.json'));
+  assert.equal(await licznik(a), '2 pozycje');
+  assert.equal(await licznik(b), wbudowany, 'the other tab keeps its catalog until it reloads');
+  await b.reload();
+  await b.waitForFunction(() => document.querySelector('#lista .licznik')?.textContent === '2 pozycje');
+
+  await a.click('#przywrocKatalog');
+  await a.waitForFunction((n) => document.querySelector('#lista .licznik')?.textContent === n, wbudowany);
+  await b.reload();
+  assert.equal(await licznik(b), wbudowany);
+  await k.close();
+  usun(dir);
   assert.deepEqual(env.bledy.splice(0), []);
 });
