@@ -25,10 +25,12 @@ function argument(nazwa, domyslnie) {
 /**
  * One script of the page, bundled with what it imports.
  * @param {string} wejscie
+ * @param {Record<string, string>} [define] names replaced by the given code
  */
-async function spakuj(wejscie) {
+async function spakuj(wejscie, define = {}) {
   const wynik = await esbuild.build({
     entryPoints: [join(KORZEN, wejscie)],
+    define,
     bundle: true,
     format: 'iife',
     charset: 'ascii',
@@ -49,7 +51,10 @@ async function zbuduj() {
   const ikony = await wczytajIkony(katalogIkon);
 
   const wczesny = await spakuj('page/wczesny.js');
-  const skrypt = await spakuj('page/main.js');
+  // The worker that reads an imported catalog package travels inside the page's script
+  // as text, and is started from a Blob of it (page/catalog/czytnik.js).
+  const watek = await spakuj('page/catalog/watek.js');
+  const skrypt = await spakuj('page/main.js', { 'globalThis.__KOD_WATKU_KATALOGU__': JSON.stringify(watek) });
   const styl = (await esbuild.transform(readFileSync(join(KORZEN, 'page/style.css'), 'utf8'), {
     loader: 'css', minify: true, charset: 'ascii', target: ['chrome105', 'safari15'],
   })).code;

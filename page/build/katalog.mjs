@@ -31,15 +31,15 @@ export function wczytajKatalog(sciezka = process.env.AGROLIK_KATALOG || SCIEZKA_
   } catch (e) {
     throw new Error(`${sciezka}: to nie jest poprawny JSON: ${/** @type {Error} */ (e).message}`);
   }
-  const { bledy, ostrzezenia } = sprawdzKatalog(obj);
+  const { bledy, ostrzezenia, ileBledow, ileOstrzezen } = sprawdzKatalog(obj);
   const POKAZ = 20;
-  /** @param {string[]} lista */
-  const linie = (lista) => {
+  /** @param {string[]} lista @param {number} ile */
+  const linie = (lista, ile) => {
     const l = lista.slice(0, POKAZ).map((b) => `${sciezka}: ${b}`);
-    if (lista.length > POKAZ) l.push(`${sciezka}: … i ${lista.length - POKAZ} więcej`);
+    if (ile > l.length) l.push(`${sciezka}: … i ${ile - l.length} więcej`);
     return l.join('\n');
   };
-  if (bledy.length > 0) throw new Error(linie(bledy));
-  if (ostrzezenia.length > 0) process.stderr.write(`ostrzeżenie: wartości ponad dzisiejszą grę (katalog przyjęty):\n${linie(ostrzezenia)}\n`);
+  if (ileBledow > 0) throw new Error(linie(bledy, ileBledow));
+  if (ileOstrzezen > 0) process.stderr.write(`ostrzeżenie: wartości ponad dzisiejszą grę (katalog przyjęty):\n${linie(ostrzezenia, ileOstrzezen)}\n`);
   return obj;
 }

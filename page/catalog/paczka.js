@@ -1,15 +1,17 @@
 // Exports: czytajPaczke(plik, opcje), BladPaczki, LIMITY — reading a catalog package the
 // player brings: a bare catalog file (.json) or a zip holding katalog.json and
-// ikony/<id>.png. Nothing here touches the page or the storage, so it runs in node too.
+// ikony/<id>.png. Nothing here touches the page or the storage, so it runs in node, in the
+// page, and in the page's worker (watek.js), where the import normally runs.
 //
-// A zip comes from anywhere, so it is read defensively: its central directory is listed
-// first without inflating anything, the limits are checked on the declared sizes, and each
-// entry is then inflated into a buffer of exactly its declared size (the inflater stops
-// there), so an entry that lies about its size cannot make more than it declared. Names
-// are only ever compared with the two allowed shapes; nothing is written to any path.
+// A package comes from anywhere, so every piece of work is bounded before it starts: the
+// file's size, the archive's declared sizes (zip.js checks each entry against what it
+// declared, inflating no further than one byte past it, and against its CRC-32), the
+// catalog's text before it is decoded and parsed, and every text of the catalog before
+// it is looked at (sprawdz.js). Names are only ever compared with the two allowed shapes;
+// nothing is written to any path. Every refusal is said in Polish, whatever failed.
 
-import { unzipSync } from 'fflate';
 import { sprawdzKatalog, opiszProblemy, liczebnik } from './sprawdz.js';
+import { BladZip, spisArchiwum, rozpakujWpis, czyCalyPng } from './zip.js';
 
 export const LIMITY = {
   /** bytes of the file as picked */
@@ -17,17 +19,11 @@ export const LIMITY = {
   /** bytes of all entries together, as their headers declare them */
   rozpakowany: 300 * 1024 * 1024,
   wpisy: 10000,
+  /** bytes of the catalog's text: some twenty times today's full game */
+  katalog: 8 * 1024 * 1024,
 };
 
-/**
- * How much to inflate between two breaks, so the page keeps answering. Each portion
- * lists the archive again (the reader gives no offsets), so portions are not small:
- * a full game package is two of them.
- */
-const PORCJA = 8 * 1024 * 1024;
-
-const SYGNATURA_PNG = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-const WZOR_OBRAZKA = /^ikony\/([^/\\]+)\.png$/;
+const WZOR_OBRAZKA = /^ikony\/([^/]+)\.png$/;
 
 /** A package the page refuses; the message is for the player, in Polish. */
 export class BladPaczki extends Error {}
@@ -38,16 +34,19 @@ export class BladPaczki extends Error {}
  * @property {number} nieobrazki pictures that are not PNG files
  * @property {number} obceNazwy pictures whose name is no id of the catalog
  * @property {number} niebezpieczne entries whose path climbs out (..) or starts at a root
+ * @property {number} powtorzone pictures of an id that has one already (the first whole one is kept)
+ * @property {number} uszkodzone pictures that are damaged: a wrong checksum, cut short, packed unreadably
  */
 
 /**
  * @typedef {object} Paczka
  * @property {string} nazwa the file's name
- * @property {string} tekst the catalog as JSON text, as read
+ * @property {string} tekst the catalog as compact JSON text, written anew from what was read
  * @property {{meta: {klient: number, katalog: string, zrodlo: string}, pozycje: any[]}} katalog
  * @property {Map<string, Uint8Array>} ikony id → PNG bytes
  * @property {Pominiete} pominiete
- * @property {string[]} ostrzezenia values beyond today's game (the catalog is taken anyway)
+ * @property {string[]} ostrzezenia values beyond today's game (the catalog is taken anyway), the first ones
+ * @property {number} ileOstrzezen all of them, counted
  */
 
 /**
@@ -69,6 +68,19 @@ function przerwaDomyslna() {
 }
 
 /**
+ * A break every 20 ms of work, so that the page keeps answering when this runs in it.
+ * @param {() => Promise<void>} przerwa
+ */
+function takt(przerwa) {
+  let ostatnia = Date.now();
+  return async () => {
+    if (Date.now() - ostatnia < 20) return;
+    await przerwa();
+    ostatnia = Date.now();
+  };
+}
+
+/**
  * Reads, checks and unpacks a package. Throws `BladPaczki` with the player's message
  * when it is refused; returns everything the page needs otherwise.
  * @param {{name: string, size: number, arrayBuffer: () => Promise<ArrayBuffer>}} plik
@@ -77,31 +89,58 @@ function przerwaDomyslna() {
  */
 export async function czytajPaczke(plik, opcje = {}) {
   const postep = opcje.postep ?? (() => {});
-  const przerwa = opcje.przerwa ?? przerwaDomyslna;
+  const przerwa = takt(opcje.przerwa ?? przerwaDomyslna);
   if (plik.size > LIMITY.spakowany) {
     throw new BladPaczki(`Plik ma ${mb(plik.size)}, a paczka katalogu może mieć najwyżej ${mb(LIMITY.spakowany)}.`);
   }
   postep('czytanie');
-  const bajty = new Uint8Array(await plik.arrayBuffer());
+  let bajty;
+  try {
+    bajty = new Uint8Array(await plik.arrayBuffer());
+  } catch {
+    throw new BladPaczki('Nie udało się odczytać pliku (mógł zostać przeniesiony albo usunięty po wybraniu).');
+  }
+  if (bajty.length > LIMITY.spakowany) throw new BladPaczki(`Plik ma ${mb(bajty.length)}, a paczka katalogu może mieć najwyżej ${mb(LIMITY.spakowany)}.`);
+  if (bajty.length === 0) throw new BladPaczki('Plik jest pusty.');
   await przerwa();
   const zip = bajty.length >= 4 && bajty[0] === 0x50 && bajty[1] === 0x4b && (bajty[2] === 3 || bajty[2] === 5);
   /** @type {Pominiete} */
-  const pominiete = { inne: 0, nieobrazki: 0, obceNazwy: 0, niebezpieczne: 0 };
+  const pominiete = { inne: 0, nieobrazki: 0, obceNazwy: 0, niebezpieczne: 0, powtorzone: 0, uszkodzone: 0 };
   if (!zip) {
     if (/\.zip$/i.test(plik.name)) throw new BladPaczki('Ten plik nie jest archiwum zip.');
-    const { tekst, katalog, ostrzezenia } = await katalogZBajtow(bajty, 'Plik', postep, przerwa);
-    return { nazwa: plik.name, tekst, katalog, ikony: new Map(), pominiete, ostrzezenia };
+    if (bajty.length > LIMITY.katalog) throw new BladPaczki(`Plik ma ${mb(bajty.length)}, a katalog może mieć najwyżej ${mb(LIMITY.katalog)}.`);
+    const { tekst, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(bajty, 'Plik', postep, przerwa);
+    return { nazwa: plik.name, tekst, katalog, ikony: new Map(), pominiete, ostrzezenia, ileOstrzezen };
   }
   return czytajZip(plik.name, bajty, pominiete, postep, przerwa);
 }
 
 /**
- * @param {Uint8Array} bajty
- * @param {string} co "Plik" or the entry's name, for the messages
+ * Where JSON.parse stopped, in Polish, from the engine's message when it says (V8 gives
+ * the position, others may not); '' otherwise.
+ * @param {unknown} e @param {string} tekst
+ */
+function miejsceBledu(e, tekst) {
+  const m = /position (\d+)/.exec(e instanceof Error ? e.message : '');
+  if (!m) return '';
+  const poz = Math.min(Number(m[1]), tekst.length);
+  let wiersz = 1, poczatek = 0;
+  for (let i = tekst.indexOf('\n'); i >= 0 && i < poz; i = tekst.indexOf('\n', i + 1)) { wiersz++; poczatek = i + 1; }
+  return ` (błąd w wierszu ${wiersz}, w znaku ${poz - poczatek + 1})`;
+}
+
+/**
+ * @param {Uint8Array} bajty at most LIMITY.katalog of them
+ * @param {string} co "Plik" or "Plik katalog.json", for the messages
  * @param {NonNullable<OpcjeCzytania['postep']>} postep
  * @param {() => Promise<void>} przerwa
  */
 async function katalogZBajtow(bajty, co, postep, przerwa) {
+  if (bajty.length === 0) throw new BladPaczki(`${co} jest pusty.`);
+  // UTF-16 is valid UTF-8 as long as it holds only ASCII (with a zero byte after each
+  // letter), and would then be refused as no JSON at all: told apart by its zero bytes.
+  const utf16 = (bajty[0] === 0xff && bajty[1] === 0xfe) || (bajty[0] === 0xfe && bajty[1] === 0xff) || bajty.subarray(0, 4096).includes(0);
+  if (utf16) throw new BladPaczki(`${co} jest zapisany w kodowaniu UTF-16 (albo zawiera bajty zerowe); katalog musi być tekstem UTF-8.`);
   let tekst;
   try {
     tekst = new TextDecoder('utf-8', { fatal: true }).decode(bajty);
@@ -113,15 +152,17 @@ async function katalogZBajtow(bajty, co, postep, przerwa) {
   try {
     katalog = JSON.parse(tekst);
   } catch (e) {
-    throw new BladPaczki(`${co} nie jest poprawnym plikiem JSON (${/** @type {Error} */ (e).message}).`);
+    throw new BladPaczki(`${co} nie jest poprawnym plikiem JSON${miejsceBledu(e, tekst)}: format JSON nie zna przecinka po ostatnim elemencie, komentarzy, wartości NaN ani Infinity, a teksty ujmuje w cudzysłowy "…".`);
   }
   postep('sprawdzanie');
   await przerwa();
-  const { bledy, ostrzezenia } = sprawdzKatalog(katalog);
-  if (bledy.length > 0) {
-    throw new BladPaczki(`Katalog ma ${liczebnik(bledy.length, 'błąd', 'błędy', 'błędów')} i nie został wczytany:\n${opiszProblemy(bledy)}`);
+  const { bledy, ostrzezenia, ileBledow, ileOstrzezen } = sprawdzKatalog(katalog);
+  if (ileBledow > 0) {
+    throw new BladPaczki(`Katalog ma ${liczebnik(ileBledow, 'błąd', 'błędy', 'błędów')} i nie został wczytany:\n${opiszProblemy(bledy, 5, ileBledow)}`);
   }
-  return { tekst, katalog, ostrzezenia };
+  // Stored as written anew: whatever the file carried besides the catalog (white space,
+  // escapes) is not kept, and what is kept has passed the rules.
+  return { tekst: JSON.stringify(katalog), katalog, ostrzezenia, ileOstrzezen };
 }
 
 /**
@@ -130,6 +171,12 @@ async function katalogZBajtow(bajty, co, postep, przerwa) {
  */
 function czyNiebezpieczna(nazwa) {
   return /^[/\\]/.test(nazwa) || /^[A-Za-z]:/.test(nazwa) || nazwa.split(/[/\\]/).includes('..');
+}
+
+/** @param {unknown} e @param {string} co */
+function uszkodzony(e, co) {
+  if (e instanceof BladZip) return new BladPaczki(`${co}: ${e.message}.`);
+  return new BladPaczki(`${co}.`);
 }
 
 /**
@@ -142,127 +189,106 @@ function czyNiebezpieczna(nazwa) {
  */
 async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
   postep('spis');
-  /** @type {{nazwa: string, rozmiar: number, metoda: number}[]} */
-  const wpisy = [];
-  let suma = 0;
+  let wpisy;
   try {
-    // The filter sees each entry of the central directory; refusing every one lists the
-    // archive without inflating a byte.
-    unzipSync(bajty, {
-      filter: (f) => {
-        if (wpisy.length >= LIMITY.wpisy) throw new BladPaczki(`Archiwum ma więcej niż ${LIMITY.wpisy.toLocaleString('pl-PL')} wpisów.`);
-        suma += f.originalSize;
-        if (suma > LIMITY.rozpakowany) {
-          throw new BladPaczki(`Po rozpakowaniu archiwum miałoby ponad ${mb(LIMITY.rozpakowany)}; paczka katalogu może mieć najwyżej tyle.`);
-        }
-        wpisy.push({ nazwa: f.name, rozmiar: f.originalSize, metoda: f.compression });
-        return false;
-      },
-    });
+    wpisy = spisArchiwum(bajty, LIMITY.wpisy);
   } catch (e) {
-    if (e instanceof BladPaczki) throw e;
-    throw new BladPaczki(`Archiwum zip jest uszkodzone (${/** @type {Error} */ (e).message}).`);
+    if (e instanceof BladZip && e.cause === 'wpisy') throw new BladPaczki(`Archiwum ma więcej niż ${LIMITY.wpisy.toLocaleString('pl-PL')} wpisów.`);
+    throw uszkodzony(e, 'Archiwum zip jest uszkodzone');
+  }
+  const suma = wpisy.reduce((a, w) => a + w.rozmiar, 0);
+  if (suma > LIMITY.rozpakowany) {
+    throw new BladPaczki(`Po rozpakowaniu archiwum miałoby ${mb(suma)}, czyli ponad ${mb(LIMITY.rozpakowany)}, na które pozwala paczka katalogu.`);
   }
   await przerwa();
 
-  let nrKatalogu = -1;
-  /** @type {{nr: number, id: string, rozmiar: number}[]} */
+  /** @type {import('./zip.js').Wpis|null} */
+  let wpisKatalogu = null;
+  /** @type {{w: import('./zip.js').Wpis, id: string}[]} */
   const obrazki = [];
-  wpisy.forEach((w, nr) => {
-    if (czyNiebezpieczna(w.nazwa)) { pominiete.niebezpieczne++; return; }
-    if (w.nazwa.endsWith('/')) return;
+  for (const w of wpisy) {
+    if (czyNiebezpieczna(w.nazwa)) { pominiete.niebezpieczne++; continue; }
+    if (w.nazwa.endsWith('/')) continue;
     if (w.nazwa === 'katalog.json') {
-      if (nrKatalogu >= 0) throw new BladPaczki('Archiwum zawiera plik katalog.json więcej niż raz.');
-      nrKatalogu = nr;
-      return;
+      if (wpisKatalogu) throw new BladPaczki('Archiwum zawiera plik katalog.json więcej niż raz.');
+      wpisKatalogu = w;
+      continue;
     }
     const m = WZOR_OBRAZKA.exec(w.nazwa);
-    if (m) obrazki.push({ nr, id: m[1], rozmiar: w.rozmiar });
+    if (m) obrazki.push({ w, id: m[1] });
     else pominiete.inne++;
-  });
-  if (nrKatalogu < 0) throw new BladPaczki('W archiwum nie ma pliku katalog.json (musi leżeć na samym wierzchu archiwum, obok folderu ikony).');
-  if (wpisy[nrKatalogu].metoda !== 0 && wpisy[nrKatalogu].metoda !== 8) {
-    throw new BladPaczki(`Plik katalog.json jest spakowany metodą, której program nie zna (${wpisy[nrKatalogu].metoda}).`);
+  }
+  if (!wpisKatalogu) throw new BladPaczki('W archiwum nie ma pliku katalog.json (musi leżeć na samym wierzchu archiwum, obok folderu ikony).');
+  if (wpisKatalogu.rozmiar > LIMITY.katalog) {
+    throw new BladPaczki(`Plik katalog.json ma po rozpakowaniu ${mb(wpisKatalogu.rozmiar)}, a katalog może mieć najwyżej ${mb(LIMITY.katalog)}.`);
   }
 
   postep('katalog');
   let surowy;
   try {
-    surowy = rozpakuj(bajty, new Set([nrKatalogu])).get(nrKatalogu) ?? new Uint8Array(0);
+    surowy = await rozpakujWpis(bajty, wpisKatalogu, przerwa);
   } catch (e) {
-    throw new BladPaczki(`Archiwum zip jest uszkodzone (${/** @type {Error} */ (e).message}).`);
+    throw uszkodzony(e, 'Plik katalog.json w archiwum jest uszkodzony');
   }
-  const { tekst, katalog, ostrzezenia } = await katalogZBajtow(surowy, 'Plik katalog.json', postep, przerwa);
+  const { tekst, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(surowy, 'Plik katalog.json', postep, przerwa);
 
   const idy = new Set(katalog.pozycje.map((/** @type {any} */ p) => p.id).filter((/** @type {unknown} */ id) => typeof id === 'string'));
-  const doRozpakowania = [];
-  for (const o of obrazki) {
-    if (!idy.has(o.id)) pominiete.obceNazwy++;
-    else if (wpisy[o.nr].metoda !== 0 && wpisy[o.nr].metoda !== 8) pominiete.nieobrazki++;
-    else doRozpakowania.push(o);
-  }
-
   /** @type {Map<string, Uint8Array>} */
   const ikony = new Map();
+  postep('obrazki', 0, obrazki.length);
   let zrobione = 0;
-  postep('obrazki', 0, doRozpakowania.length);
-  for (let i = 0; i < doRozpakowania.length;) {
-    const porcja = new Map();
-    let bajtow = 0;
-    while (i < doRozpakowania.length && (porcja.size === 0 || bajtow + doRozpakowania[i].rozmiar <= PORCJA)) {
-      porcja.set(doRozpakowania[i].nr, doRozpakowania[i].id);
-      bajtow += doRozpakowania[i].rozmiar;
-      i++;
+  for (const { w, id } of obrazki) {
+    if (!idy.has(id)) pominiete.obceNazwy++;
+    else if (ikony.has(id)) pominiete.powtorzone++;
+    else {
+      try {
+        const png = await rozpakujWpis(bajty, w, przerwa);
+        if (!czyPng(png)) pominiete.nieobrazki++;
+        else if (!czyCalyPng(png)) pominiete.uszkodzone++;
+        else ikony.set(id, png);
+      } catch {
+        pominiete.uszkodzone++;
+      }
     }
-    let wynik;
-    try {
-      wynik = rozpakuj(bajty, new Set(porcja.keys()));
-    } catch (e) {
-      throw new BladPaczki(`Archiwum zip jest uszkodzone (${/** @type {Error} */ (e).message}).`);
-    }
-    for (const [nr, id] of porcja) {
-      const png = wynik.get(nr);
-      if (png && czyPng(png)) ikony.set(id, png);
-      else pominiete.nieobrazki++;
-    }
-    zrobione += porcja.size;
-    postep('obrazki', zrobione, doRozpakowania.length);
+    zrobione++;
+    if (zrobione % 64 === 0) postep('obrazki', zrobione, obrazki.length);
     await przerwa();
   }
-  return { nazwa, tekst, katalog, ikony, pominiete, ostrzezenia };
+  postep('obrazki', obrazki.length, obrazki.length);
+  return { nazwa, tekst, katalog, ikony, pominiete, ostrzezenia, ileOstrzezen };
+}
+
+/** @param {Uint8Array} b a PNG by its signature and its first chunk's name, whole or not */
+function czyPng(b) {
+  const SYGNATURA = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (b.length < 16) return false;
+  for (let i = 0; i < 8; i++) if (b[i] !== SYGNATURA[i]) return false;
+  return b[12] === 0x49 && b[13] === 0x48 && b[14] === 0x44 && b[15] === 0x52;
 }
 
 /**
- * The chosen entries (by their place in the central directory), each inflated into a
- * buffer of its declared size.
- * @param {Uint8Array} bajty
- * @param {Set<number>} ktore
- * @returns {Map<number, Uint8Array>}
+ * What the player reads after a package was taken: what came in, what was left out and
+ * why, and the first values beyond today's game.
+ * @param {Paczka} paczka
  */
-function rozpakuj(bajty, ktore) {
-  let nr = 0;
-  /** @type {Map<string, number>} */
-  const numery = new Map();
-  const pliki = unzipSync(bajty, {
-    filter: (f) => {
-      const moj = ktore.has(nr);
-      if (moj) numery.set(f.name, nr);
-      nr++;
-      return moj;
-    },
-  });
-  const wynik = new Map();
-  for (const [n, dane] of Object.entries(pliki)) {
-    const k = numery.get(n);
-    if (k !== undefined) wynik.set(k, dane);
+export function opiszWczytanie(paczka) {
+  const linie = [`Wczytano „${paczka.nazwa}”: ${liczebnik(paczka.katalog.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}, `
+    + `${liczebnik(paczka.ikony.size, 'obrazek', 'obrazki', 'obrazków')}.`];
+  const p = paczka.pominiete;
+  const czesci = [];
+  if (p.inne) czesci.push(`${liczebnik(p.inne, 'inny plik', 'inne pliki', 'innych plików')} w archiwum`);
+  if (p.nieobrazki) {
+    czesci.push(p.nieobrazki === 1 ? '1 obrazek, który nie jest plikiem PNG'
+      : `${liczebnik(p.nieobrazki, 'obrazek', 'obrazki', 'obrazków')}, które nie są plikami PNG`);
   }
-  return wynik;
-}
-
-/** @param {Uint8Array} b */
-function czyPng(b) {
-  if (b.length < 24) return false;
-  for (let i = 0; i < 8; i++) if (b[i] !== SYGNATURA_PNG[i]) return false;
-  // The first chunk of every PNG is its header, IHDR.
-  return b[12] === 0x49 && b[13] === 0x48 && b[14] === 0x44 && b[15] === 0x52;
+  if (p.uszkodzone) czesci.push(liczebnik(p.uszkodzone, 'uszkodzony obrazek', 'uszkodzone obrazki', 'uszkodzonych obrazków'));
+  if (p.powtorzone) czesci.push(liczebnik(p.powtorzone, 'powtórzony obrazek', 'powtórzone obrazki', 'powtórzonych obrazków'));
+  if (p.obceNazwy) czesci.push(`${liczebnik(p.obceNazwy, 'obrazek', 'obrazki', 'obrazków')} o nazwie spoza katalogu`);
+  if (p.niebezpieczne) czesci.push(`${liczebnik(p.niebezpieczne, 'wpis', 'wpisy', 'wpisów')} ze ścieżką wychodzącą poza archiwum`);
+  if (czesci.length) linie.push(`Pominięto: ${czesci.join('; ')}.`);
+  if (paczka.ileOstrzezen) {
+    linie.push(`${liczebnik(paczka.ileOstrzezen, 'wartość wykracza', 'wartości wykraczają', 'wartości wykracza')} poza dzisiejszą grę (katalog przyjęto):\n`
+      + `${opiszProblemy(paczka.ostrzezenia, 3, paczka.ileOstrzezen)}`);
+  }
+  return linie.join('\n');
 }

@@ -1,4 +1,4 @@
-// Exports: KATALOG, czyZapisanyWlasny(), uzyjKopii(), dokonczWlasny(), wczytajWlasny(),
+// Exports: KATALOG, BladPamieci, czyZapisanyWlasny(), uzyjKopii(), dokonczWlasny(), wczytajWlasny(),
 // zapiszWlasny(paczka), usunWlasny(), ustawWbudowany() — which catalog the page uses: the
 // one built into it, or one the player imported, kept in the IndexedDB of the page's origin.
 //
@@ -18,12 +18,20 @@
 // answers only after it has been opened, a few hundred milliseconds into a fresh start:
 // from the copy the first list is drawn at once, as fast as from a catalog built into the
 // page, and the pictures follow from the database. The database stays what counts: should
-// it hold another import, or none, its answer replaces what the copy showed.
+// it hold another import, or none, its answer replaces what the copy showed; and a copy
+// that is not exactly what the database's record makes of it (edited by hand, damaged) is
+// dropped and made anew. Until the database answers, a copy is used only when every
+// record has the fields the views read, of the right kinds (czyZdatny).
+//
+// An import counts as done only once the mark is written: local storage may be full
+// while the database still takes the catalog, and a catalog stored without its mark
+// would vanish at the next start. Then the database gets its previous record back.
 
 import { ustawDane } from './dane.js';
 import { ustawIkony, ustawIkonyWlasne } from './ikony.js';
 import { sprawdzKatalog, czyZdatny, WERSJA_REGUL } from './sprawdz.js';
-import { KLUCZ, ZNACZNIK, otworz, odbierzOdczyt } from './odczyt.js';
+import { KLUCZ, ZNACZNIK, otworz, odbierzOdczyt, czyZapisanyWlasny } from './odczyt.js';
+import { LIMITY } from './paczka.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from '../bloki.js';
 import { lokalnyMagazyn as magazyn } from '../lokalny.js';
 
@@ -87,8 +95,26 @@ function pokroj(obrazki, spis) {
   };
 }
 
+/** A failure of ours, already said in Polish. */
+export class BladPamieci extends Error {}
+
+/** What the storage's failures mean, by name: its own messages are English and vary by browser. */
+const OPISY_BLEDOW = /** @type {Record<string, string>} */ ({
+  QuotaExceededError: 'brak miejsca na dysku',
+  AbortError: 'zapis został przerwany, zwykle z braku miejsca na dysku',
+  UnknownError: 'nie udało się odczytać ani zapisać plików przeglądarki na dysku',
+  InvalidStateError: 'pamięć programu została w międzyczasie zamknięta',
+  VersionError: 'pamięć programu pochodzi z nowszej wersji programu',
+  SecurityError: 'przeglądarka nie pozwala tej stronie na trwałą pamięć',
+  SyntaxError: 'zapisany katalog jest uszkodzony',
+});
+
 /** @param {unknown} e */
-const tekstBledu = (e) => (e instanceof Error ? e.message || e.name : String(e));
+function tekstBledu(e) {
+  if (e instanceof BladPamieci) return e.message;
+  const nazwa = e instanceof Error || e instanceof DOMException ? e.name : '';
+  return OPISY_BLEDOW[nazwa] ?? 'przeglądarka odmówiła dostępu do pamięci programu';
+}
 
 const KOPIA = 'ag2-katalog-kopia';
 // Local storage holds 5 MB in WebKit, shared with the settings record: a catalog larger
@@ -97,22 +123,31 @@ const NAJDLUZSZA_KOPIA = 1_500_000;
 
 /** The import the copy in use came from; null when the page did not start from a copy. */
 let idKopii = /** @type {string|null} */ (null);
+/** The copy's text as read at start, to be compared with the database's record. */
+let tekstUzytejKopii = '';
 
 /** No pictures yet: rows are drawn without them until the database has answered. */
 const BEZ_OBRAZKOW = { size: 0, get: () => undefined };
 
 /**
+ * The copy's text for a stored record: its catalog text as stored, with the tag and the
+ * description around it. Written with \u escapes for every character beyond Latin-1 (the
+ * Polish letters of the names): a text of Latin-1 characters only is kept at one byte a
+ * character instead of two, and the whole of local storage is read at the page's first look.
+ * @param {string} id @param {OpisKatalogu} opis @param {string} katalog JSON
+ */
+function tekstKopii(id, opis, katalog) {
+  return `{"id":${JSON.stringify(id)},"reguly":${WERSJA_REGUL},"opis":${JSON.stringify(opis)},"katalog":${katalog}}`
+    .replace(/[^\x00-\xff]/g, (z) => `\\u${z.charCodeAt(0).toString(16).padStart(4, '0')}`);
+}
+
+/**
  * Keeps the copy of an imported catalog's records, or none when it is too large or the
  * storage refuses (the next start then reads the database instead).
- * @param {unknown} id @param {any} katalog @param {OpisKatalogu} opis
+ * @param {unknown} id @param {string} katalog JSON as stored @param {OpisKatalogu} opis
  */
 function zapiszKopie(id, katalog, opis) {
-  // Written with \u escapes for every character beyond Latin-1 (the Polish letters of
-  // the names): a text of Latin-1 characters only is kept at one byte a character
-  // instead of two, and the whole of local storage is read at the page's first look.
-  const tekst = typeof id === 'string'
-    ? JSON.stringify({ id, reguly: WERSJA_REGUL, opis, katalog }).replace(/[^\x00-\xff]/g, (z) => `\\u${z.charCodeAt(0).toString(16).padStart(4, '0')}`)
-    : '';
+  const tekst = typeof id === 'string' && katalog.length <= NAJDLUZSZA_KOPIA ? tekstKopii(id, opis, katalog) : '';
   if (!tekst || tekst.length > NAJDLUZSZA_KOPIA) {
     usunKopie();
     return;
@@ -146,6 +181,7 @@ export function uzyjKopii() {
     if (k?.reguly !== WERSJA_REGUL || typeof k.id !== 'string' || !czyZdatny(k.katalog)) return false;
     ustawWlasny(k.katalog, BEZ_OBRAZKOW, k.opis);
     idKopii = k.id;
+    tekstUzytejKopii = tekst;
     return true;
   } catch {
     return false;
@@ -165,7 +201,14 @@ export async function dokonczWlasny() {
   const odczyt = odbierzOdczyt();
   const zapis = await odczyt.catch(() => null);
   if (idKopii !== id) return 'wczytany';
-  if (zapis?.id === id && zapis.obrazki instanceof Blob && typeof zapis.spis === 'string') {
+  const kopia = tekstUzytejKopii;
+  tekstUzytejKopii = '';
+  if (zapis?.id === id && typeof zapis.tekst === 'string' && kopia !== tekstKopii(zapis.id, zapis.opis, zapis.tekst)) {
+    // The copy says it is of this import but holds something else: the database's
+    // catalog replaces it, and a new copy is made from that.
+    usunKopie();
+    idKopii = null;
+  } else if (zapis?.id === id && zapis.obrazki instanceof Blob && typeof zapis.spis === 'string') {
     try {
       ustawIkonyWlasne(pokroj(zapis.obrazki, JSON.parse(zapis.spis)));
       return 'obrazki';
@@ -186,19 +229,20 @@ export async function dokonczWlasny() {
 export async function wczytajWlasny(odczyt = odbierzOdczyt()) {
   try {
     const zapis = await odczyt;
-    if (!zapis || typeof zapis.tekst !== 'string') throw new Error('pamięć programu nie zawiera już katalogu (mogła zostać wyczyszczona)');
+    if (!zapis || typeof zapis.tekst !== 'string') throw new BladPamieci('pamięć programu nie zawiera już katalogu (mogła zostać wyczyszczona)');
+    if (zapis.tekst.length > LIMITY.katalog) throw new BladPamieci('zapisany katalog jest większy, niż program dziś przyjmuje');
     const katalog = JSON.parse(zapis.tekst);
     // Checked when imported; checked in full again only when the rules have changed since.
     if (zapis.reguly === WERSJA_REGUL) {
-      if (!czyZdatny(katalog)) throw new Error('zapisany katalog jest uszkodzony');
+      if (!czyZdatny(katalog)) throw new BladPamieci('zapisany katalog jest uszkodzony');
     } else {
       const { bledy } = sprawdzKatalog(katalog);
-      if (bledy.length > 0) throw new Error(`zapisany katalog nie spełnia obecnych reguł (${bledy[0]})`);
+      if (bledy.length > 0) throw new BladPamieci(`zapisany katalog nie spełnia obecnych reguł (${bledy[0]})`);
     }
-    if (!(zapis.obrazki instanceof Blob) || typeof zapis.spis !== 'string') throw new Error('brakuje obrazków katalogu');
+    if (!(zapis.obrazki instanceof Blob) || typeof zapis.spis !== 'string') throw new BladPamieci('brakuje obrazków katalogu');
     const ikony = pokroj(zapis.obrazki, JSON.parse(zapis.spis));
     ustawWlasny(katalog, ikony, zapis.opis);
-    if (zapis.id !== idKopii) zapiszKopie(zapis.id, katalog, zapis.opis);
+    if (zapis.id !== idKopii) zapiszKopie(zapis.id, zapis.tekst, zapis.opis);
     idKopii = typeof zapis.id === 'string' ? zapis.id : null;
     return true;
   } catch (e) {
@@ -211,10 +255,33 @@ export async function wczytajWlasny(odczyt = odbierzOdczyt()) {
 }
 
 /**
- * Stores an imported package (replacing any earlier one) and puts it in use. Throws with
- * the player's message when the storage refuses; the catalog in use then stays.
+ * Writes the mark that an imported catalog is to be used.
+ * @returns {boolean} whether it is written
+ */
+function zapiszZnacznik() {
+  try {
+    const m = magazyn();
+    if (!m) return false;
+    m.setItem(ZNACZNIK, '1');
+    return m.getItem(ZNACZNIK) === '1';
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * What an import that was stored finds in use a moment later: its own catalog, another
+ * window's import stored after it, or the built-in catalog another window restored.
+ * @typedef {{rodzaj: 'nasz'}|{rodzaj: 'inny', opis: OpisKatalogu}|{rodzaj: 'wbudowany'}} WUzyciu
+ */
+
+/**
+ * Stores an imported package (replacing any earlier one) and puts it in use, unless
+ * another window has meanwhile stored or restored another catalog: then that one is put
+ * in use here as well, and said. Throws with the player's message when the storage
+ * refuses; the catalog in use and the stored one then stay as they were.
  * @param {import('./paczka.js').Paczka} paczka
- * @returns {Promise<OpisKatalogu>}
+ * @returns {Promise<{opis: OpisKatalogu, wUzyciu: WUzyciu}>}
  */
 export async function zapiszWlasny(paczka) {
   /** @type {[string, number, number][]} */
@@ -236,28 +303,49 @@ export async function zapiszWlasny(paczka) {
   };
   // Tags this import, for the copy: unique enough, and needs no secure context.
   const id = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  /** @type {any} */
+  let pozniej;
   try {
     const db = await otworz();
     try {
       const tx = db.transaction('katalog', 'readwrite');
+      const poprzedni = await tx.store.get(KLUCZ);
       // The list of places as one text: two thousand small arrays take longer to read back.
       tx.store.put({ id, tekst: paczka.tekst, opis, obrazki, spis: JSON.stringify(spis), reguly: WERSJA_REGUL }, KLUCZ);
       await tx.done;
+      if (!zapiszZnacznik()) {
+        try {
+          const wstecz = db.transaction('katalog', 'readwrite');
+          if (poprzedni === undefined) wstecz.store.delete(KLUCZ);
+          else wstecz.store.put(poprzedni, KLUCZ);
+          await wstecz.done;
+        } catch {
+          // Without the mark a record left behind is never used, and the next import replaces it.
+        }
+        throw new BladPamieci('pamięć przeglądarki na ustawienia programu jest pełna albo wyłączona, więc katalogu nie da się zachować do następnego uruchomienia');
+      }
+      zapiszKopie(id, paczka.tekst, opis);
+      idKopii = id;
+      pozniej = await db.get('katalog', KLUCZ);
     } finally {
       db.close();
     }
   } catch (e) {
-    throw new Error(`Nie udało się zapisać katalogu w pamięci programu (${tekstBledu(e)}).`);
+    throw new BladPamieci(`Nie udało się zapisać katalogu w pamięci programu (${tekstBledu(e)}).`);
   }
-  zapiszKopie(id, paczka.katalog, opis);
-  idKopii = id;
-  try {
-    magazyn()?.setItem(ZNACZNIK, '1');
-  } catch {
-    // Without the mark the next start uses the built-in catalog; this run uses the new one.
+  // Another window may have stored its own import, or restored the built-in catalog,
+  // between this one's writing and now: the last one stored is the one in use.
+  if (!czyZapisanyWlasny()) {
+    usunKopie();
+    idKopii = null;
+    ustawWbudowany();
+    return { opis, wUzyciu: { rodzaj: 'wbudowany' } };
+  }
+  if (pozniej && pozniej.id !== id && (await wczytajWlasny(Promise.resolve(pozniej)))) {
+    return { opis, wUzyciu: { rodzaj: 'inny', opis: /** @type {OpisKatalogu} */ (KATALOG.opis) } };
   }
   ustawWlasny(paczka.katalog, ikony, opis);
-  return opis;
+  return { opis, wUzyciu: { rodzaj: 'nasz' } };
 }
 
 /**

@@ -9,9 +9,10 @@
 
 import { stan } from '../stan.js';
 import { DANE } from '../catalog/dane.js';
-import { czytajPaczke, BladPaczki } from '../catalog/paczka.js';
-import { KATALOG, zapiszWlasny, usunWlasny } from '../catalog/wlasny.js';
-import { opiszProblemy, liczebnik } from '../catalog/sprawdz.js';
+import { BladPaczki, opiszWczytanie } from '../catalog/paczka.js';
+import { czytajWWatku } from '../catalog/czytnik.js';
+import { KATALOG, BladPamieci, zapiszWlasny, usunWlasny } from '../catalog/wlasny.js';
+import { liczebnik } from '../catalog/sprawdz.js';
 import { rysujListe, odswiezFiltrOdmian } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
 
@@ -148,19 +149,6 @@ export function poZmianieKatalogu() {
   rysujKatalog();
 }
 
-/** @param {import('../catalog/paczka.js').Pominiete} p */
-function opiszPominiete(p) {
-  const czesci = [];
-  if (p.inne) czesci.push(`${liczebnik(p.inne, 'inny plik', 'inne pliki', 'innych plików')} w archiwum`);
-  if (p.nieobrazki) {
-    czesci.push(p.nieobrazki === 1 ? '1 obrazek, który nie jest plikiem PNG'
-      : `${liczebnik(p.nieobrazki, 'obrazek', 'obrazki', 'obrazków')}, które nie są plikami PNG`);
-  }
-  if (p.obceNazwy) czesci.push(`${liczebnik(p.obceNazwy, 'obrazek', 'obrazki', 'obrazków')} o nazwie spoza katalogu`);
-  if (p.niebezpieczne) czesci.push(`${liczebnik(p.niebezpieczne, 'wpis', 'wpisy', 'wpisów')} ze ścieżką wychodzącą poza archiwum`);
-  return czesci.length ? `Pominięto: ${czesci.join('; ')}.` : '';
-}
-
 /**
  * @param {() => Promise<void>} zadanie
  */
@@ -175,19 +163,19 @@ function wKolejce(zadanie) {
 /** @param {File} plik */
 async function importuj(plik) {
   try {
-    const paczka = await czytajPaczke(plik, { postep: pokazPostep });
+    pokazPostep('czytanie');
+    const paczka = await czytajWWatku(plik, { postep: pokazPostep });
     pokazPostep('zapis');
-    const opis = await zapiszWlasny(paczka);
+    const { wUzyciu } = await zapiszWlasny(paczka);
     poZmianieKatalogu();
-    const linie = [`Wczytano „${opis.plik}”: ${liczebnik(opis.pozycje, 'pozycja', 'pozycje', 'pozycji')}, ${liczebnik(opis.obrazki, 'obrazek', 'obrazki', 'obrazków')}.`];
-    const pom = opiszPominiete(paczka.pominiete);
-    if (pom) linie.push(pom);
-    if (paczka.ostrzezenia.length) {
-      linie.push(`${liczebnik(paczka.ostrzezenia.length, 'wartość wykracza', 'wartości wykraczają', 'wartości wykracza')} poza dzisiejszą grę (katalog przyjęto):\n${opiszProblemy(paczka.ostrzezenia, 3)}`);
-    }
+    const linie = [opiszWczytanie(paczka)];
+    // Another window stored or restored a catalog meanwhile; the last one stored counts.
+    if (wUzyciu.rodzaj === 'inny') linie.push(`W międzyczasie w innym oknie wczytano „${wUzyciu.opis.plik}”: teraz w użyciu jest tamten katalog.`);
+    if (wUzyciu.rodzaj === 'wbudowany') linie.push('W międzyczasie w innym oknie przywrócono katalog wbudowany: teraz w użyciu jest on.');
     pokazWynik(linie.join('\n'), 'ok');
   } catch (e) {
-    const powod = e instanceof BladPaczki || e instanceof Error ? e.message : String(e);
+    // Only messages of our own reach the player: anything else would be the engine's English.
+    const powod = e instanceof BladPaczki || e instanceof BladPamieci ? e.message : 'Nie udało się przeczytać paczki (plik jest nietypowy albo zabrakło pamięci).';
     pokazWynik(`Nie wczytano „${plik.name}”. ${powod}\nKatalog w użyciu się nie zmienił.`, 'blad');
   }
 }

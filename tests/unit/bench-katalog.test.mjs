@@ -11,7 +11,7 @@ const P = k.pozycje;
 const licz = (f) => P.filter(f).length;
 
 test('passes the build check and is deterministic', () => {
-  assert.deepEqual(sprawdzKatalog(JSON.parse(zapiszKatalog(k))), { bledy: [], ostrzezenia: [] });
+  assert.deepEqual(sprawdzKatalog(JSON.parse(zapiszKatalog(k))), { bledy: [], ostrzezenia: [], ileBledow: 0, ileOstrzezen: 0 });
   assert.equal(zapiszKatalog(zbudujKatalog(1)), zapiszKatalog(k));
   assert.notEqual(zapiszKatalog(zbudujKatalog(2)), zapiszKatalog(k));
   assert.ok(P.every((p) => /^(Syntetyczn|\S+ syntetyczn)/.test(p.n)), 'every name says it is synthetic');

@@ -13,7 +13,7 @@ const kopia = () => structuredClone(WZOR);
 // time, 7 crop with bananas, 8 wheat, 9 event crop, 10 coloured pen.
 
 test('the shipped catalog is sound, and so are the optional marks the card knows', () => {
-  assert.deepEqual(sprawdzKatalog(WZOR), { bledy: [], ostrzezenia: [] });
+  assert.deepEqual(sprawdzKatalog(WZOR), { bledy: [], ostrzezenia: [], ileBledow: 0, ileOstrzezen: 0 });
   const k = kopia();
   k.pozycje[8].sprawdz = true;
   k.pozycje[8].lvlZ = 'agrolik';
@@ -21,7 +21,7 @@ test('the shipped catalog is sound, and so are the optional marks the card knows
   k.pozycje[4].odm = 'kolorowa';
   delete k.pozycje[1].xl['1'];
   k.pozycje[10].n = '„Gołębnik” 2 (test): żółty – Ł’ka+';
-  assert.deepEqual(sprawdzKatalog(k), { bledy: [], ostrzezenia: [] });
+  assert.deepEqual(sprawdzKatalog(k), { bledy: [], ostrzezenia: [], ileBledow: 0, ileOstrzezen: 0 });
 });
 
 test('each kind of bad catalog is named by its place and reason', () => {

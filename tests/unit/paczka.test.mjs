@@ -1,16 +1,16 @@
 // A catalog package from the player: what is taken, what is skipped and counted, and what
-// refuses the whole file — without ever inflating more than an entry declares.
+// refuses the whole file — without ever inflating more than an entry declares, and with
+// every refusal in Polish.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { zipSync, strToU8 } from 'fflate';
-import { czytajPaczke, BladPaczki, LIMITY } from '../../page/catalog/paczka.js';
+import { czytajPaczke, BladPaczki, LIMITY, opiszWczytanie } from '../../page/catalog/paczka.js';
 import { SCIEZKA_KATALOGU } from '../../page/build/katalog.mjs';
+import { wrogiePliki, PNG } from '../wrogie.mjs';
 
 const TEKST = readFileSync(SCIEZKA_KATALOGU, 'utf8');
 const WZOR = JSON.parse(TEKST);
-// A PNG signature and the start of its header chunk are all the reader looks at.
-const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0]);
 
 /** @param {string} name @param {Uint8Array|string} dane */
 const plik = (name, dane) => {
@@ -26,7 +26,8 @@ const odrzuca = (obietnica, wzor) => assert.rejects(obietnica, (e) => e instance
 test('a bare catalog file and a zip with its pictures are both taken, the rest skipped and counted', async () => {
   const goly = await czytaj(plik('moj.json', TEKST));
   assert.equal(goly.katalog.pozycje.length, 11);
-  assert.equal(goly.tekst, TEKST);
+  // Kept as written anew, compactly.
+  assert.equal(goly.tekst, JSON.stringify(WZOR));
   assert.equal(goly.ikony.size, 0);
 
   const paczka = await czytaj(plik('pelny.zip', zip({
@@ -35,6 +36,7 @@ test('a bare catalog file and a zip with its pictures are both taken, the rest s
     'ikony/cuca.png': PNG,
     'ikony/nieznany_id.png': PNG,
     'ikony/ananas.png': 'to nie jest obrazek',
+    'ikony/pigeon_upgrade_1.png': PNG.slice(0, 60),
     'ikony/': new Uint8Array(0),
     'CZYTAJ.txt': 'opis',
     'ikony/wheat.gif': PNG,
@@ -44,7 +46,7 @@ test('a bare catalog file and a zip with its pictures are both taken, the rest s
   })));
   assert.deepEqual([...paczka.ikony.keys()].sort(), ['cuca', 'wheat']);
   assert.deepEqual(paczka.ikony.get('wheat'), PNG);
-  assert.deepEqual(paczka.pominiete, { inne: 2, nieobrazki: 1, obceNazwy: 1, niebezpieczne: 3 });
+  assert.deepEqual(paczka.pominiete, { inne: 2, nieobrazki: 1, obceNazwy: 1, niebezpieczne: 3, powtorzone: 0, uszkodzone: 1 });
   assert.deepEqual(paczka.ostrzezenia, []);
 });
 
@@ -66,7 +68,7 @@ test('each kind of bad package is refused with the reason the player needs', asy
   /** @type {[string, ReturnType<typeof plik>, RegExp][]} */
   const przypadki = [
     ['not JSON', plik('a.json', '{"meta": '), /nie jest poprawnym plikiem JSON/],
-    ['not text', plik('a.json', new Uint8Array([0xff, 0xfe, 0x00, 0x81])), /nie jest tekstem UTF-8/],
+    ['not text', plik('a.json', new Uint8Array([0x7b, 0xc3, 0x28, 0x7d])), /nie jest tekstem UTF-8/],
     ['an array instead of the catalog', plik('a.json', '[1, 2]'), /1 błąd.*\n\(całość\): musi być obiektem/],
     ['bad records, counted and the first ones named', plik('a.json', JSON.stringify(zepsuty)),
       /^Katalog ma 3 błędy i nie został wczytany:\npozycje\[7\]\.lvl: musi być liczbą całkowitą, a jest "wysoki"\npozycje\[8\]\.pole: musi być jednym z/],
@@ -78,6 +80,7 @@ test('each kind of bad package is refused with the reason the player needs', asy
     ['a bad catalog inside the archive', plik('a.zip', zip({ 'katalog.json': JSON.stringify(zepsuty) })), /Katalog ma 3 błędy/],
     ['too many entries', plik('a.zip', zip(Object.fromEntries(Array.from({ length: LIMITY.wpisy + 1 }, (_, i) => [`x${i}`, ''])))), /więcej niż 10\s000 wpisów/],
     ['too big a file', { name: 'a.zip', size: LIMITY.spakowany + 1, arrayBuffer: async () => { throw new Error('never read'); } }, /najwyżej 100 MB/],
+    ['a file that cannot be read', { name: 'a.json', size: 10, arrayBuffer: async () => { throw new DOMException('The requested file could not be read', 'NotReadableError'); } }, /^Nie udało się odczytać pliku/],
   ];
   for (const [opis, p, wzor] of przypadki) await odrzuca(czytaj(p), wzor).catch((e) => { throw new Error(`${opis}: ${e.message}`); });
 });
@@ -103,5 +106,36 @@ test('a zip bomb is refused on its declared sizes, and a lying entry yields no m
     if (sygnatura === 0x02014b50 && String.fromCharCode(...klamca.subarray(i + 46, i + 61)) === 'ikony/wheat.png') widok.setUint32(i + 24, PNG.length, true);
   }
   const p = await czytaj(plik('klamca.zip', klamca));
-  assert.equal(p.ikony.get('wheat')?.length, PNG.length);
+  assert.equal(p.ikony.size, 0);
+  assert.equal(p.pominiete.uszkodzone, 1);
+});
+
+test('every hostile file is refused or trimmed with its reason in Polish, the size limit named when it is the reason', async () => {
+  for (const w of wrogiePliki()) {
+    const p = plik(w.nazwa, w.bajty());
+    const przed = Date.now();
+    let komunikat;
+    try {
+      komunikat = opiszWczytanie(await czytaj(p));
+      assert.ok(w.przyjety, `${w.nazwa}: taken`);
+    } catch (e) {
+      assert.ok(e instanceof BladPaczki, `${w.nazwa}: ${e}`);
+      komunikat = e.message;
+      assert.ok(!w.przyjety, `${w.nazwa}: refused: ${komunikat}`);
+    }
+    assert.match(komunikat, w.wzor, w.nazwa);
+    // No word of the engine or the libraries' English gets through.
+    assert.doesNotMatch(komunikat, /Error|Unexpected|invalid|token|position|JSON\.parse|zip data/, w.nazwa);
+    // Refused or taken at once, whatever the file would make (a generous bound for a busy machine).
+    assert.ok(Date.now() - przed < 5000, `${w.nazwa}: ${Date.now() - przed} ms`);
+  }
+});
+
+test('a catalog followed by white space is kept written anew, and the one with a long id has it quoted short', async () => {
+  const p = await czytaj(plik('spacje.json', `${TEKST}${' '.repeat(1024 * 1024)}`));
+  assert.equal(p.tekst, JSON.stringify(WZOR));
+  const k = structuredClone(WZOR);
+  k.pozycje[9].id = 'x'.repeat(150);
+  const dlugi = await czytaj(plik('id.json', JSON.stringify(k)));
+  assert.deepEqual(dlugi.ostrzezenia, [`pozycje[9].id: "${'x'.repeat(40)}…" ma 150 znaków, więcej niż każdy identyfikator dzisiejszej gry (38)`]);
 });

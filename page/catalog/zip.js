@@ -1,0 +1,206 @@
+// Exports: BladZip, spisArchiwum(bajty, wpisow), rozpakujWpis(bajty, wpis, przerwa), crc32(bajty), czyCalyPng(b) — the
+// parts of a zip archive the catalog import reads, done with bounded work.
+//
+// fflate inflates well but lists an archive without the places of its entries, and its
+// one-shot inflation into a buffer of the declared size only looks at that size between
+// deflate blocks: one block of long back-references can make it work through gigabytes
+// it then throws away. So the central directory is read here, and each entry is inflated
+// by fflate's streaming inflater a few kilobytes of input at a time; the output is
+// counted after each piece, and the entry is given up the moment it makes more than it
+// declared. Nothing about the archive is taken on trust: every size and place is checked
+// against the bytes actually there, and every entry's CRC-32 against its contents.
+
+import { Inflate } from 'fflate';
+
+/** A damaged or unreadable archive; the message is for the player, in Polish. */
+export class BladZip extends Error {}
+
+/**
+ * One entry of the central directory.
+ * @typedef {object} Wpis
+ * @property {string} nazwa the path as stored, backslashes read as folder separators
+ * @property {number} metoda 0 stored, 8 deflated, anything else unknown
+ * @property {number} crc
+ * @property {number} spakowany bytes of its data in the archive
+ * @property {number} rozmiar bytes once inflated, as declared
+ * @property {number} naglowek where its local header starts
+ * @property {boolean} szyfrowany
+ */
+
+const EOCD = 0x06054b50;
+const CENTRALNY = 0x02014b50;
+const LOKALNY = 0x04034b50;
+
+/**
+ * Input given to the inflater at once. A deflate stream makes at most about 1,032 bytes
+ * of one (a 258-byte match in two bits), so a piece of input is sized to the entry:
+ * whatever it declared, one piece can overshoot by no more than about 64 KB for a small
+ * entry and 16 MB for a large one, and an archive of lying entries costs work in
+ * proportion to what they declare, not to what they would make.
+ * @param {number} rozmiar
+ */
+const kawalek = (rozmiar) => Math.min(16384, Math.max(64, Math.ceil(rozmiar / 1024)));
+
+const tekstNazwy = new TextDecoder('utf-8');
+
+/**
+ * The central directory, checked for consistency: where it says it is, its entries inside
+ * it, each entry's data inside the archive.
+ * @param {Uint8Array} b
+ * @param {number} najwiecejWpisow more are refused before any is read
+ * @returns {Wpis[]}
+ */
+export function spisArchiwum(b, najwiecejWpisow) {
+  const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  let koniec = -1;
+  // The end record stands last, followed only by a comment of at most 65,535 bytes.
+  for (let i = b.length - 22; i >= 0 && i >= b.length - 22 - 0xffff; i--) {
+    if (v.getUint32(i, true) === EOCD && i + 22 + v.getUint16(i + 20, true) <= b.length) { koniec = i; break; }
+  }
+  if (koniec < 0) throw new BladZip('brakuje spisu zawartości na końcu pliku (plik jest ucięty albo to nie jest archiwum zip)');
+  const ile = v.getUint16(koniec + 10, true);
+  const rozmiarSpisu = v.getUint32(koniec + 12, true);
+  const poczatekSpisu = v.getUint32(koniec + 16, true);
+  if (ile === 0xffff || poczatekSpisu === 0xffffffff || rozmiarSpisu === 0xffffffff) {
+    throw new BladZip('archiwum jest w formacie ZIP64, którego program nie czyta (paczka katalogu jest na tyle mała, że go nie potrzebuje)');
+  }
+  if (v.getUint16(koniec + 4, true) !== 0 || v.getUint16(koniec + 8, true) !== ile) throw new BladZip('archiwum jest podzielone na kilka części');
+  if (ile > najwiecejWpisow) throw new BladZip(`archiwum ma ${ile.toLocaleString('pl-PL')} wpisów, a może mieć najwyżej ${najwiecejWpisow.toLocaleString('pl-PL')}`, { cause: 'wpisy' });
+  if (poczatekSpisu + rozmiarSpisu > koniec) throw new BladZip('spis zawartości wskazuje miejsce poza plikiem (plik jest ucięty albo uszkodzony)');
+
+  /** @type {Wpis[]} */
+  const wpisy = [];
+  let p = poczatekSpisu;
+  const kresSpisu = poczatekSpisu + rozmiarSpisu;
+  for (let n = 0; n < ile; n++) {
+    if (p + 46 > kresSpisu || v.getUint32(p, true) !== CENTRALNY) throw new BladZip('spis zawartości jest uszkodzony');
+    const flagi = v.getUint16(p + 8, true);
+    const dlNazwy = v.getUint16(p + 28, true);
+    const dalej = p + 46 + dlNazwy + v.getUint16(p + 30, true) + v.getUint16(p + 32, true);
+    if (dalej > kresSpisu) throw new BladZip('spis zawartości jest uszkodzony');
+    const naglowek = v.getUint32(p + 42, true);
+    const spakowany = v.getUint32(p + 20, true);
+    if (naglowek + 30 > poczatekSpisu) throw new BladZip('wpis archiwum wskazuje miejsce poza danymi (plik jest ucięty albo uszkodzony)');
+    wpisy.push({
+      nazwa: tekstNazwy.decode(b.subarray(p + 46, p + 46 + dlNazwy)).replace(/\\/g, '/'),
+      metoda: v.getUint16(p + 10, true),
+      crc: v.getUint32(p + 16, true),
+      spakowany,
+      rozmiar: v.getUint32(p + 24, true),
+      naglowek,
+      szyfrowany: (flagi & 1) === 1,
+    });
+    p = dalej;
+  }
+  return wpisy;
+}
+
+/**
+ * The entry's bytes, inflated into a buffer of exactly its declared size, and checked
+ * against its CRC-32. Throws `BladZip` when the entry is damaged, makes more or less than
+ * it declared, or is packed in a way the program does not read.
+ * @param {Uint8Array} b the archive
+ * @param {Wpis} w
+ * @param {() => Promise<void>|void} [przerwa] called between pieces of the work
+ * @returns {Promise<Uint8Array>}
+ */
+export async function rozpakujWpis(b, w, przerwa) {
+  if (w.szyfrowany) throw new BladZip('jest zaszyfrowany');
+  if (w.metoda !== 0 && w.metoda !== 8) throw new BladZip(`jest spakowany metodą, której program nie zna (${w.metoda})`);
+  const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  if (v.getUint32(w.naglowek, true) !== LOKALNY) throw new BladZip('jego nagłówek jest uszkodzony');
+  const start = w.naglowek + 30 + v.getUint16(w.naglowek + 26, true) + v.getUint16(w.naglowek + 28, true);
+  if (start + w.spakowany > b.length) throw new BladZip('jego dane wychodzą poza plik (plik jest ucięty)');
+  const dane = b.subarray(start, start + w.spakowany);
+  /** @type {Uint8Array} */
+  let wynik;
+  if (w.metoda === 0) {
+    if (w.spakowany !== w.rozmiar) throw new BladZip('jego rozmiar nie zgadza się z tym, co podaje spis');
+    wynik = dane.slice();
+  } else {
+    wynik = new Uint8Array(w.rozmiar);
+    let zrobione = 0;
+    let zaDuzo = false;
+    const inflater = new Inflate((kawalek) => {
+      if (zaDuzo) return;
+      if (zrobione + kawalek.length > w.rozmiar) { zaDuzo = true; return; }
+      wynik.set(kawalek, zrobione);
+      zrobione += kawalek.length;
+    });
+    let ostatnia = Date.now();
+    try {
+      const krok = kawalek(w.rozmiar);
+      for (let i = 0; i < dane.length && !zaDuzo; i += krok) {
+        inflater.push(dane.subarray(i, i + krok), i + krok >= dane.length);
+        if (przerwa && Date.now() - ostatnia > 20) {
+          await przerwa();
+          ostatnia = Date.now();
+        }
+      }
+      if (dane.length === 0) inflater.push(dane, true);
+    } catch {
+      throw new BladZip('jego spakowane dane są uszkodzone');
+    }
+    if (zaDuzo) throw new BladZip(`po rozpakowaniu ma więcej niż ${w.rozmiar.toLocaleString('pl-PL')} B, które podaje spis`);
+    if (zrobione !== w.rozmiar) throw new BladZip('po rozpakowaniu ma mniej danych, niż podaje spis');
+  }
+  if (crc32(wynik) !== w.crc) throw new BladZip('suma kontrolna CRC-32 się nie zgadza');
+  return wynik;
+}
+
+/** @type {Uint32Array|null} */
+let TABLICA_CRC = null;
+
+/**
+ * The CRC-32 of zip and PNG (polynomial 0xEDB88320).
+ * @param {Uint8Array} b
+ * @param {number} [od]
+ * @param {number} [do_]
+ */
+export function crc32(b, od = 0, do_ = b.length) {
+  let t = TABLICA_CRC;
+  if (!t) {
+    t = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      t[n] = c;
+    }
+    TABLICA_CRC = t;
+  }
+  let c = 0xffffffff;
+  for (let i = od; i < do_; i++) c = t[(c ^ b[i]) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+const SYGNATURA_PNG = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+
+/**
+ * A whole PNG file: its signature, then chunks each whole with its CRC, the header chunk
+ * first with a size and known bit depth, at least one image data chunk, and the end chunk.
+ * The image data itself is left to the browser; a picture damaged in a way this cannot
+ * see still only fails to show.
+ * @param {Uint8Array} b
+ */
+export function czyCalyPng(b) {
+  if (b.length < 8 + 25 + 12) return false;
+  for (let i = 0; i < 8; i++) if (b[i] !== SYGNATURA_PNG[i]) return false;
+  const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  let p = 8;
+  let obraz = false;
+  for (let n = 0; p + 12 <= b.length; n++) {
+    const dl = v.getUint32(p);
+    const typ = String.fromCharCode(b[p + 4], b[p + 5], b[p + 6], b[p + 7]);
+    if (dl > b.length - p - 12) return false;
+    if (crc32(b, p + 4, p + 8 + dl) !== v.getUint32(p + 8 + dl)) return false;
+    if (n === 0) {
+      if (typ !== 'IHDR' || dl !== 13) return false;
+      const szer = v.getUint32(p + 8), wys = v.getUint32(p + 12), glebia = b[p + 16];
+      if (szer === 0 || wys === 0 || ![1, 2, 4, 8, 16].includes(glebia)) return false;
+    }
+    if (typ === 'IDAT') obraz = true;
+    if (typ === 'IEND') return obraz;
+    p += 12 + dl;
+  }
+  return false;
+}
