@@ -1,0 +1,74 @@
+// The longest stall of the page while it imports each hostile catalog package of
+// tests/wrogie.mjs, and the SYNTHETIC full-size package (bench/out/pelny/paczka.zip), in
+// Debian's Chromium: a 50 ms timer runs in the page from the moment the file is given to
+// the input until the result is shown, and the longest time between two of its calls (or
+// between the last call and the end) is the figure. The goal is at most 200 ms for
+// every file, on a quiet machine; the load average is printed beside the figures.
+//
+//   node bench/wrogie.bench.mjs [--www DIR]   (the page with the full catalog is not needed;
+//                                             the small page is built here)
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
+import { serwerStatyczny } from './strona-pelna.mjs';
+import { wrogiePliki } from '../tests/wrogie.mjs';
+
+const KORZEN = resolve(import.meta.dirname, '..');
+const PACZKA = join(KORZEN, 'bench/out/pelny/paczka.zip');
+if (!existsSync(PACZKA)) {
+  execFileSync('node', [join(KORZEN, 'bench/katalog-syntetyczny.mjs'), '--out', join(KORZEN, 'bench/out/pelny')], { stdio: 'inherit' });
+}
+const www = join(KORZEN, 'bench/out/www-wrogie');
+execFileSync('node', [join(KORZEN, 'page/build.mjs'), '--out', www], { stdio: 'inherit', env: { ...process.env, AGROLIK_KATALOG: '', AGROLIK_IKONY: '' } });
+
+function czujnik() {
+  const w = /** @type {any} */ (window);
+  document.addEventListener('change', (e) => {
+    if (!(e.target instanceof HTMLInputElement) || e.target.id !== 'plikKatalogu') return;
+    const m = { najdluzej: 0, ostatni: performance.now(), id: 0 };
+    m.id = setInterval(() => {
+      const t = performance.now();
+      m.najdluzej = Math.max(m.najdluzej, t - m.ostatni);
+      m.ostatni = t;
+    }, 50);
+    w.__pomiar = m;
+  }, true);
+  w.__koniec = () => {
+    const m = w.__pomiar;
+    clearInterval(m.id);
+    return Math.max(m.najdluzej, performance.now() - m.ostatni);
+  };
+}
+
+const tmp = mkdtempSync(join(tmpdir(), 'agrolik-wrogie-bench-'));
+const serwer = await serwerStatyczny(www);
+const przegladarka = await uruchomPrzegladarke();
+try {
+  console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
+  const pliki = [...wrogiePliki().map((w) => ({ wiersz: String(w.wiersz), nazwa: w.nazwa, sciezka: (() => { const p = join(tmp, w.nazwa); writeFileSync(p, w.bajty()); return p; })() })),
+    { wiersz: '-', nazwa: 'paczka.zip (synthetic full-size)', sciezka: PACZKA }];
+  const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
+  const page = await kontekst.newPage();
+  await page.addInitScript(czujnik);
+  await page.goto(serwer.url);
+  await page.click('#zarzadzajProfilami');
+  let najgorszy = 0;
+  for (const p of pliki) {
+    await page.evaluate(() => { document.getElementById('katalogWynik').textContent = ''; });
+    const [wybor] = await Promise.all([page.waitForEvent('filechooser'), page.click('#wczytajKatalog')]);
+    await wybor.setFiles(p.sciezka);
+    await page.waitForFunction(() => document.getElementById('katalogPostep')?.hidden === true && document.getElementById('katalogWynik')?.textContent !== '', null, { timeout: 120_000 });
+    const stoj = await page.evaluate(() => /** @type {any} */ (window).__koniec());
+    const wynik = (await page.locator('#katalogWynik').textContent() ?? '').split('\n')[0];
+    najgorszy = Math.max(najgorszy, stoj);
+    console.log(`row ${p.wiersz.padStart(2)}  ${p.nazwa.padEnd(34)} longest stall ${stoj.toFixed(0).padStart(4)} ms  ${wynik.slice(0, 90)}`);
+  }
+  console.log(`longest stall of all: ${najgorszy.toFixed(0)} ms (goal: at most 200 ms); load average now ${loadavg()[0].toFixed(1)}`);
+  await kontekst.close();
+} finally {
+  await przegladarka.close();
+  await serwer.close();
+  rmSync(tmp, { recursive: true, force: true });
+}
