@@ -2,6 +2,7 @@
 // desktop notification. None of these may ever disturb the page: every refusal and
 // every error is swallowed.
 import { ustawienia } from '../stan.js';
+import { idWlasnego, blobWlasnego } from './wlasne.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 
@@ -39,9 +40,10 @@ export function rozpoznajDzwiek(b) {
 /**
  * One audio player for one path. The webview's media stack cannot read the page's own
  * scheme directly, so the file is fetched from the page's origin and played from a blob
- * URL. The fetch runs while the player already exists: a play asked for before the
- * sound has arrived waits for it (several such asks make one play), so the one-player
- * rule holds from the first call on.
+ * URL; a sound of the player's own comes from the page's database, also as a blob URL
+ * made when it is first needed. The loading runs while the player already exists: a
+ * play asked for before the sound has arrived waits for it (several such asks make one
+ * play), so the one-player rule holds from the first call on.
  */
 class Odtwarzacz {
   /** @param {string} sciezka */
@@ -63,20 +65,32 @@ class Odtwarzacz {
   }
 
   async zaladuj() {
-    const odp = await fetch(this.sciezka);
-    if (!odp.ok) return;
-    const typNaglowka = (odp.headers.get('content-type') || '').toLowerCase();
-    if (typNaglowka.includes('html')) return;
-    const bajty = new Uint8Array(await odp.arrayBuffer());
-    const typ = rozpoznajDzwiek(bajty);
-    if (!typ || !this.audio) return;
-    this.url = URL.createObjectURL(new Blob([bajty], { type: typ }));
+    const dzwiek = await this.pobierz();
+    if (!dzwiek || !this.audio) return;
+    this.url = URL.createObjectURL(dzwiek);
     this.audio.src = this.url;
     this.gotowy = true;
     if (this.czeka) {
       this.czeka = false;
       this.odtworzTeraz();
     }
+  }
+
+  /**
+   * The sound's bytes: an own sound from the database (checked when it was added), a
+   * path from the page's origin. Null when there is nothing playable.
+   * @returns {Promise<Blob|null>}
+   */
+  async pobierz() {
+    const id = idWlasnego(this.sciezka);
+    if (id !== null) return blobWlasnego(id);
+    const odp = await fetch(this.sciezka);
+    if (!odp.ok) return null;
+    const typNaglowka = (odp.headers.get('content-type') || '').toLowerCase();
+    if (typNaglowka.includes('html')) return null;
+    const bajty = new Uint8Array(await odp.arrayBuffer());
+    const typ = rozpoznajDzwiek(bajty);
+    return typ ? new Blob([bajty], { type: typ }) : null;
   }
 
   /** From the beginning; while the sound is still on its way, as soon as it arrives. */
@@ -143,6 +157,18 @@ export function zagrajAlarm() {
     audioAlarmu.zagraj();
   } catch {
     // no sound facility at all: silence
+  }
+}
+
+/**
+ * A sound that was just removed is not played again by the player made for it: the next
+ * call makes a new one, which finds nothing, as for any choice whose file is missing.
+ * @param {string} sciezka
+ */
+export function zapomnijDzwiek(sciezka) {
+  if (audioAlarmu && audioAlarmu.sciezka === sciezka) {
+    audioAlarmu.porzuc();
+    audioAlarmu = null;
   }
 }
 

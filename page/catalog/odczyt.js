@@ -11,7 +11,9 @@ import { openDB } from 'idb';
 import { lokalnyMagazyn as magazyn } from '../lokalny.js';
 
 const BAZA = 'agrolik-katalog';
-const WERSJA_BAZY = 1;
+// 1: the imported catalog; 2: the player's own alarm sounds beside it. Each version
+// only adds its stores, so a database made by an earlier page keeps what it holds.
+const WERSJA_BAZY = 2;
 export const KLUCZ = 'biezacy';
 export const ZNACZNIK = 'ag2-katalog';
 
@@ -27,10 +29,14 @@ export function czyZapisanyWlasny() {
   }
 }
 
+/** The store of the player's own alarm sounds (alarms/wlasne.js). */
+export const DZWIEKI = 'dzwieki';
+
 export function otworz() {
   return openDB(BAZA, WERSJA_BAZY, {
-    upgrade(db) {
-      db.createObjectStore('katalog');
+    upgrade(db, stara) {
+      if (stara < 1) db.createObjectStore('katalog');
+      if (stara < 2) db.createObjectStore(DZWIEKI, { keyPath: 'id' });
     },
   });
 }

@@ -5,7 +5,7 @@
 import { stan, ustawienia } from '../stan.js';
 import { RUNY } from '../calc/index.js';
 import { pozycjaEventowa } from '../catalog/index.js';
-import { DZWIEKI, zagrajAlarm } from '../alarms/sygnal.js';
+import { zagrajAlarm } from '../alarms/sygnal.js';
 import { rysujListe } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
 import { zapisz, zastosujProfil, rysujWyborProfilu, aktywny } from './magazyn.js';
@@ -13,6 +13,9 @@ import { usunProfil } from './profile.js';
 import { poleLiczbowe, sprawdzPole } from '../views/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
 import { podepnijKatalog, rysujKatalog } from './katalog.js';
+import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './dzwieki.js';
+
+export { rysujDzwieki };
 
 const MAKS_EVENTOWYCH = 3;
 
@@ -98,22 +101,6 @@ export function rysujRuny() {
   $('listaRun').replaceChildren(el('div', { class: 'mods' }, pudla));
 }
 
-export function rysujDzwieki() {
-  const wybor = $('wyborDzwieku');
-  const opcje = DZWIEKI.map(([sciezka, etykieta]) =>
-    el('option', { value: sciezka, text: etykieta }));
-  // A stored sound we do not offer is shown as what it is; without its own option the
-  // select would show the first sound as chosen, and choosing that would change nothing.
-  const wlasny = ustawienia.dzwiekAlarmu;
-  if (wlasny !== '' && !DZWIEKI.some(([sciezka]) => sciezka === wlasny)) {
-    const plik = wlasny.slice(wlasny.lastIndexOf('/') + 1) || wlasny;
-    opcje.push(el('option', { value: wlasny, text: `${plik} (brak pliku)` }));
-  }
-  opcje.push(el('option', { value: '', text: 'bez dźwięku' }));
-  wybor.replaceChildren(...opcje);
-  for (const o of /** @type {HTMLOptionElement[]} */ (opcje)) o.selected = o.value === ustawienia.dzwiekAlarmu;
-}
-
 /** @param {number} sek */
 function minuty(sek) {
   // Halves go upward, as Math.round does.
@@ -164,6 +151,7 @@ export function otworzModal() {
   rysujRuny();
   rysujEventowe();
   rysujDzwieki();
+  odswiezDzwieki();
   rysujKatalog();
   $('modalTlo').hidden = false;
   dostepneWOknie()[0]?.focus();
@@ -458,6 +446,7 @@ function opiszOkno() {
 export function podepnijUstawienia() {
   opiszOkno();
   podepnijKatalog();
+  podepnijDzwieki();
   const tlo = $('modalTlo');
   tlo.addEventListener('click', kliknieteWOknie);
   tlo.addEventListener('input', wpisanoWOknie);
