@@ -205,6 +205,12 @@ Wanted wanted(std::string_view url, std::string_view origin) {
   return w;
 }
 
+std::string firstPresentKey(const EmbeddedFileTable& table, const Wanted& w) {
+  for (const std::string& key : w.keys)
+    if (table.find(key)) return key;
+  return {};
+}
+
 Response notFound(std::string_view name, std::string_view origin) {
   Response res;
   res.status = 500;

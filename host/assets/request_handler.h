@@ -55,6 +55,10 @@ struct Wanted {
 };
 Wanted wanted(std::string_view url, std::string_view origin);
 
+// The key answer() serves for `w` from a table whose files all decode (as the one
+// compiled in): the first of its keys that the table holds; "" when none.
+std::string firstPresentKey(const EmbeddedFileTable& table, const Wanted& w);
+
 // The 500 answer for a name that no candidate key found.
 Response notFound(std::string_view name, std::string_view origin);
 

@@ -205,6 +205,33 @@ TEST(Answer, ExamineAgreesWithAnswer) {
   }
 }
 
+// A shell that answers the entry document from a copy decoded beforehand picks it by
+// the first key the table holds: that must be the file answer() serves.
+TEST(Answer, FirstPresentKeyIsTheFileServed) {
+  const std::string png = "\x89PNG\r\n\x1A\nwheat";
+  const OwnedFileTable table = test::tableOf(
+      {{"/dzwieki/kogut.mp3", kKogut}, {"/index.html", kPage}, {"/ikony/wheat.png", png}, {"/pomoc.html", kPomoc}});
+  const struct {
+    const char* url;
+    const char* key;
+  } cases[] = {
+      {"agrolik://localhost/", "/index.html"},
+      {"agrolik://localhost/index.html?x#y", "/index.html"},
+      {"agrolik://localhost/ikony/wheat.png", "/ikony/wheat.png"},
+      {"agrolik://localhost/ikony/Wheat.png", "/index.html"},
+      {"agrolik://localhost/ikony/nie-ma.png", "/index.html"},
+      {"agrolik://localhost/dzwieki%2Fkogut.mp3", "/dzwieki/kogut.mp3"},
+      {"agrolik://localhost/pomoc", "/pomoc.html"},
+      {"http://elsewhere/ikony/wheat.png", "/index.html"},
+  };
+  for (const auto& c : cases) {
+    const std::string key = request::firstPresentKey(table.table(), request::wanted(c.url, kOrigin));
+    EXPECT_EQ(key, c.key) << c.url;
+    EXPECT_EQ(answer(table.table(), c.url, kOrigin).body, lookUpAsset(table.table(), key)) << c.url;
+  }
+  EXPECT_EQ(request::firstPresentKey(test::tableOf({{"/a.txt", "a"}}).table(), request::wanted("agrolik://localhost/b", kOrigin)), "");
+}
+
 TEST(Answer, EveryRequestDecodesAfreshAndGivesTheSameBody) {
   const OwnedFileTable table = test::standardTable();
   const Response a = answer(table.table(), "agrolik://localhost/", kOrigin);
@@ -278,7 +305,9 @@ TEST(CompiledInTable, ServesThePageFolderByteForByte) {
     const Response r = answer("agrolik://localhost" + f.path, "agrolik://localhost");
     EXPECT_EQ(r.status, 200) << f.path;
     EXPECT_EQ(r.body, readFile(f.source)) << f.path;
-    EXPECT_EQ(r.header("Content-Type"), f.path.ends_with(".mp3") ? "audio/mpeg" : "text/html");
+    EXPECT_EQ(r.header("Content-Type"), f.path.ends_with(".mp3")   ? "audio/mpeg"
+                                         : f.path.ends_with(".png") ? "image/png"
+                                                                    : "text/html");
   }
   EXPECT_EQ(answer("agrolik://localhost/", "agrolik://localhost").body, readFile(www / "index.html"));
 }

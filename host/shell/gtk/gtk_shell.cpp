@@ -14,6 +14,7 @@
 
 #include "app/app_context.h"
 #include "assets/request_handler.h"
+#include "shell/gtk/entry_page.h"
 #include "shell/gtk/gpu_probe.h"
 #include "shell/shell.h"
 
@@ -27,6 +28,7 @@ constexpr std::string_view kAlarmMark = "\xF0\x9F\x94\x94";
 
 struct Shell {
   const AppContext* app = nullptr;
+  EntryPage* entry = nullptr;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
 };
@@ -55,11 +57,15 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const Shell* shell = static_cast<const Shell*>(data);
   try {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    Response r = answer(*shell->app->files, uri ? uri : "", kOrigin);
-    auto* body = new std::string(std::move(r.body));
-    // The stream takes the body as it is: no copy of the 18 MB page.
-    GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    Response r;
+    GBytes* bytes = shell->entry ? shell->entry->answer(uri ? uri : "", r) : nullptr;
+    if (!bytes) {
+      r = answer(*shell->app->files, uri ? uri : "", kOrigin);
+      auto* body = new std::string(std::move(r.body));
+      // The stream takes the body as it is: no copy.
+      bytes = g_bytes_new_with_free_func(
+          body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    }
     GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     const gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
     g_bytes_unref(bytes);
@@ -201,6 +207,7 @@ GdkPixbuf* iconPixbuf(const WindowIcon& icon) {
 
 int runMainWindow(const AppContext& app) {
   GpuProbe gpu;  // looks while the window is being set up
+  EntryPage page(*app.files, kOrigin, std::string("/").append(app.entryDocument));  // decodes meanwhile
   // Matches StartupWMClass in the .desktop entry, so the desktop pairs the two.
   g_set_prgname("agrolik");
   if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open display");
@@ -209,6 +216,7 @@ int runMainWindow(const AppContext& app) {
 
   Shell shell;
   shell.app = &app;
+  shell.entry = &page;
 
   // Local storage and the notification permission live here, under the
   // identifier, so they outlive the program and its updates.
