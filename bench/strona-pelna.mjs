@@ -27,7 +27,8 @@ export async function serwerStatyczny(katalog) {
     const sciezka = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '') || 'index.html';
     try {
       const dane = readFileSync(join(katalog, sciezka.includes('..') ? 'index.html' : sciezka));
-      res.writeHead(200, { 'Content-Type': sciezka.endsWith('.mp3') ? 'audio/mpeg' : 'text/html; charset=utf-8' });
+      const typ = sciezka.endsWith('.mp3') ? 'audio/mpeg' : sciezka.endsWith('.png') ? 'image/png' : 'text/html; charset=utf-8';
+      res.writeHead(200, { 'Content-Type': typ });
       res.end(dane);
     } catch {
       res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });

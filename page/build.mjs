@@ -1,5 +1,6 @@
 // Builds the page: one self-contained build/www/index.html (stylesheet, fonts, catalog,
-// pictures and the bundled script inline) plus dzwieki/*.mp3 beside it.
+// the picture table and the bundled script inline) plus dzwieki/*.mp3 and the item
+// pictures ikony/*.png beside it, which the host serves from the same table.
 //
 //   node page/build.mjs [--out DIR]
 //   AGROLIK_KATALOG=plik.json AGROLIK_IKONY=katalog/  — another catalog / picture folder
@@ -10,7 +11,7 @@ import { readFileSync, writeFileSync, mkdirSync, readdirSync, copyFileSync, exis
 import { join, resolve } from 'node:path';
 import * as esbuild from 'esbuild';
 import { wczytajKatalog } from './build/katalog.mjs';
-import { wczytajIkony } from './build/ikony.mjs';
+import { wczytajIkony, rozlozIkony, zapiszIkony } from './build/ikony.mjs';
 import { regulyFontow, znakiStrony } from './build/fonty.mjs';
 import { zlozStrone } from './build/strona.mjs';
 
@@ -48,7 +49,7 @@ async function zbuduj() {
   const katalogIkon = resolve(process.env.AGROLIK_IKONY || join(KORZEN, 'assets/ikony'));
 
   const katalog = await wczytajKatalog(plikKatalogu);
-  const ikony = await wczytajIkony(katalogIkon);
+  const { spis: ikony, pliki: plikiIkon } = rozlozIkony(await wczytajIkony(katalogIkon));
 
   const wczesny = await spakuj('page/wczesny.js');
   // The worker that reads an imported catalog package travels inside the page's script
@@ -70,6 +71,7 @@ async function zbuduj() {
   });
 
   mkdirSync(join(out, 'dzwieki'), { recursive: true });
+  zapiszIkony(plikiIkon, join(out, 'ikony'));
   const cel = join(out, 'index.html');
   const bajty = Buffer.from(html, 'utf8');
   // Unchanged bytes keep the file's time, so the host's embedding step is not redone.

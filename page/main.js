@@ -96,16 +96,6 @@ function podepnij() {
   podepnijInneKarty();
 }
 
-/**
- * The pictures stand after the script in the page, so the list is first drawn without
- * them; once the parser has read them they go into the table and the views that show
- * pictures are drawn again.
- */
-function wczytajObrazki() {
-  bezpiecznie(() => ustawIkony(wpisyIkonZBlokow(teksty('ikony'))));
-  rysujZObrazkami();
-}
-
 /** The views that show pictures, drawn again once the pictures are in. */
 function rysujZObrazkami() {
   bezpiecznie(rysujListe);
@@ -114,10 +104,8 @@ function rysujZObrazkami() {
 
 function wbudowany() {
   bezpiecznie(() => ustawDane(JSON.parse(tekstBlokow('dane'))));
-  bezpiecznie(() => {
-    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wczytajObrazki, { once: true });
-    else ustawIkony(wpisyIkonZBlokow(teksty('ikony')));
-  });
+  // The picture table stands before the script; the pictures are files beside the page.
+  bezpiecznie(() => ustawIkony(wpisyIkonZBlokow(teksty('ikony'))));
 }
 
 /**

@@ -1,6 +1,7 @@
-// Exports: SCIEZKA_IKON, wczytajIkony(katalog), sprawdzPng(bufor) — build-time reading of the item pictures (<id>.png) into the icon table.
+// Exports: SCIEZKA_IKON, wczytajIkony(katalog), sprawdzPng(bufor), rozlozIkony(ikony), zapiszIkony(ikony, katalog) — build-time reading of the item pictures (<id>.png) into the icon table, and the pictures' files beside the page.
 
-import { readdirSync, readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readdirSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
 export const SCIEZKA_IKON = resolve(import.meta.dirname, '../../assets/ikony');
@@ -67,4 +68,49 @@ export function wczytajIkony(katalog = process.env.AGROLIK_IKONY || SCIEZKA_IKON
   }
   ikony.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
   return new Map(ikony);
+}
+
+/**
+ * The pictures as files beside the page: the page's table maps each id to the file
+ * holding its picture, and ids whose pictures are the same bytes share one file (the
+ * first of them by id), so no picture is carried twice.
+ * @param {Map<string, string>} ikony id → Base64, as `wczytajIkony` gives it
+ * @returns {{spis: [string, string][], pliki: Map<string, Buffer>}} [id, file name without .png], file name → PNG
+ */
+export function rozlozIkony(ikony) {
+  /** @type {Map<string, string>} */
+  const wgTresci = new Map();
+  /** @type {[string, string][]} */
+  const spis = [];
+  const pliki = new Map();
+  for (const [id, b64] of [...ikony].sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0))) {
+    const dane = Buffer.from(b64, 'base64');
+    const skrot = createHash('sha256').update(dane).digest('hex');
+    let plik = wgTresci.get(skrot);
+    if (plik === undefined) {
+      plik = id;
+      wgTresci.set(skrot, plik);
+      pliki.set(plik, dane);
+    }
+    spis.push([id, plik]);
+  }
+  return { spis, pliki };
+}
+
+/**
+ * Writes the picture files into `katalog` (the page folder's ikony/): files whose bytes
+ * are already there keep their time, and pictures of an earlier build that this one
+ * does not have are removed, so nothing stale is packed with the page.
+ * @param {Map<string, Buffer>} pliki
+ * @param {string} katalog
+ */
+export function zapiszIkony(pliki, katalog) {
+  mkdirSync(katalog, { recursive: true });
+  for (const nazwa of readdirSync(katalog)) {
+    if (nazwa.endsWith('.png') && !pliki.has(nazwa.slice(0, -4))) unlinkSync(join(katalog, nazwa));
+  }
+  for (const [plik, dane] of pliki) {
+    const cel = join(katalog, `${plik}.png`);
+    if (!existsSync(cel) || !readFileSync(cel).equals(dane)) writeFileSync(cel, dane);
+  }
 }

@@ -43,16 +43,17 @@ export function pokroj(tekst, rozmiar = ROZMIAR_BLOKU, separator) {
 }
 
 /**
- * The icon table as text, one "id base64" line per picture. Ids hold only ASCII
- * letters, digits and "_", and Base64 only ASCII, so the text needs no escaping.
+ * The icon table as text, one "id file" line per picture (the picture of an id is
+ * ikony/<file>.png). Both are item ids, which hold only ASCII letters, digits and "_",
+ * so the text needs no escaping.
  * @param {Iterable<readonly [string, string]>} wpisy
  */
 export function tekstIkon(wpisy) {
   const linie = [];
-  for (const [id, b64] of wpisy) {
+  for (const [id, plik] of wpisy) {
     if (!/^[A-Za-z0-9_]+$/.test(id)) throw new Error(`ikona: niedozwolony identyfikator ${JSON.stringify(id)}`);
-    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(b64)) throw new Error(`ikona ${id}: dane nie są w Base64`);
-    linie.push(id + ' ' + b64);
+    if (!/^[A-Za-z0-9_]+$/.test(plik)) throw new Error(`ikona ${id}: niedozwolona nazwa pliku ${JSON.stringify(plik)}`);
+    linie.push(id + ' ' + plik);
   }
   return linie.join('\n');
 }

@@ -4,25 +4,9 @@
 import * as STALE from '../stale.js';
 import { jsonAscii, pokroj, tekstIkon, bloki, ROZMIAR_BLOKU } from './kawalki.mjs';
 
-const PRZEDROSTEK_PNG = 'data:image/png;base64,';
-
 /** @param {string} s */
 function html(s) {
   return s.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-}
-
-/**
- * The picture table as [id, base64] pairs, whatever shape the loader gives it in
- * (a Map or a list of pairs; values with or without the data-URL prefix).
- * @param {any} ikony
- * @returns {[string, string][]}
- */
-export function paryIkon(ikony) {
-  const wpisy = ikony instanceof Map ? [...ikony.entries()] : Array.isArray(ikony) ? ikony : Object.entries(ikony ?? {});
-  return wpisy.map(([id, v]) => {
-    const t = Buffer.isBuffer(v) ? v.toString('base64') : String(v);
-    return [id, t.startsWith(PRZEDROSTEK_PNG) ? t.slice(PRZEDROSTEK_PNG.length) : t];
-  });
 }
 
 /**
@@ -36,14 +20,16 @@ function sprawdzSkrypt(skrypt) {
 }
 
 /**
- * @param {{szablon: string, styl: string, fonty: string, katalog: object, ikony: any, wczesny: string, skrypt: string}} o
+ * `ikony`: the picture table, [id, file] pairs: the picture of an id is ikony/<file>.png
+ * beside the page.
+ * @param {{szablon: string, styl: string, fonty: string, katalog: object, ikony: Iterable<[string, string]>, wczesny: string, skrypt: string}} o
  */
 export function zlozStrone(o) {
   sprawdzSkrypt(o.wczesny);
   sprawdzSkrypt(o.skrypt);
   if (/<\/style/i.test(o.styl + o.fonty)) throw new Error('arkusz stylów zawiera "</style"');
   const dane = bloki('dane', 'application/json', pokroj(jsonAscii(JSON.stringify(o.katalog)), ROZMIAR_BLOKU));
-  const ikony = bloki('ikony', 'text/plain', pokroj(tekstIkon(paryIkon(o.ikony)), ROZMIAR_BLOKU, '\n'));
+  const ikony = bloki('ikony', 'text/plain', pokroj(tekstIkon(o.ikony), ROZMIAR_BLOKU, '\n'));
   let wynik = o.szablon.replace(/\{\{([A-Z_]+)\}\}/g, (_, k) => {
     if (!(k in STALE)) throw new Error(`szablon strony: nieznana stała ${k}`);
     return html(String(STALE[k]));
@@ -56,10 +42,10 @@ export function zlozStrone(o) {
   wstaw('/*@WCZESNY@*/', o.wczesny.trim());
   wstaw('/*@STYL@*/', o.styl.trim());
   wstaw('/*@FONTY@*/', o.fonty);
-  wstaw('<!--@DANE@-->', dane);
+  // The picture table is small (the pictures are files of their own), so it stands
+  // with the catalog before the script and the first list is drawn with pictures.
+  wstaw('<!--@DANE@-->', ikony ? `${dane}\n${ikony}` : dane);
   wstaw('/*@SKRYPT@*/', o.skrypt.trim());
-  // The pictures come after the script: the first list is drawn while the parser is
-  // still reading them, and they are put in at DOMContentLoaded.
-  wstaw('<!--@IKONY@-->', ikony);
+  wstaw('<!--@IKONY@-->', '');
   return wynik;
 }

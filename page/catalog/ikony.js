@@ -1,23 +1,23 @@
-// Exports: IKONY_OFFLINE, ustawIkony(wpisy), ustawIkonyWlasne(bloby), urlIkony(p), NA_BLAD — item pictures carried inside the page, or those of a catalog the player imported.
+// Exports: IKONY_OFFLINE, ustawIkony(wpisy), ustawIkonyWlasne(bloby), urlIkony(p), NA_BLAD — item pictures: the page's own, files served beside it, or those of a catalog the player imported.
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
-const PRZEDROSTEK = 'data:image/png;base64,';
-
 /**
- * Item id → PNG picture as a data URL. Filled once at start-up by `ustawIkony`.
+ * Item id → the address of its picture, a file beside the page (ikony/<file>.png). The
+ * pictures are not part of the document: a row's picture is asked for when the row
+ * nears the visible part of the list. Filled once at start-up by `ustawIkony`.
  * @type {Map<string, string>}
  */
 export const IKONY_OFFLINE = new Map();
 
 /**
- * Fills the table from [id, Base64 of a PNG] pairs.
+ * Fills the table from [id, file] pairs (the picture table the build put into the page).
  * @param {Iterable<readonly [string, string]>} wpisy
  */
 export function ustawIkony(wpisy) {
   ustawIkonyWlasne(null);
   IKONY_OFFLINE.clear();
-  for (const [id, b64] of wpisy) IKONY_OFFLINE.set(id, PRZEDROSTEK + b64);
+  for (const [id, plik] of wpisy) IKONY_OFFLINE.set(id, `ikony/${plik}.png`);
 }
 
 // An imported catalog's pictures stay Blobs (in memory or in the storage's files); a row

@@ -117,7 +117,7 @@ test('the full-size package: its records and pictures are shown, kept over a rel
   assert.equal(await wUzyciu(page), 'wbudowany · 11 pozycji');
   await page.click('#modalX');
   await page.fill('#szukajka', 'pszenica');
-  assert.match(await page.locator('#lista img.ikona').first().getAttribute('src'), /^data:image\/png;base64,/);
+  assert.equal(await page.locator('#lista img.ikona').first().getAttribute('src'), 'ikony/wheat.png');
   await page.reload();
   assert.ok((await nazwyWierszy(page)).includes('Pszenica'));
   assert.equal(await page.evaluate(() => localStorage.getItem('ag2-katalog')), null);

@@ -192,8 +192,12 @@ test('icons: a picture where there is one, an empty place kept where there is no
     const i = x.querySelector('.ikona');
     return [x.querySelector('b').textContent, `${i.tagName} ${i.classList.contains('brak') ? 'brak' : (i.getAttribute('src') ?? '').slice(0, 22)}`];
   })));
-  assert.equal(ikony['Ananas'], 'IMG data:image/png;base64,');
+  assert.equal(ikony['Ananas'], 'IMG ikony/ananas.png');
   assert.equal(ikony['Trzcina cukrowa'], 'IMG brak', 'an id without a picture');
+  // The picture is a file served beside the page, and it is drawn.
+  const ananas = page.locator('.poz', { hasText: 'Ananas' }).locator('img.ikona');
+  await ananas.scrollIntoViewIfNeeded();
+  await page.waitForFunction((el) => el.complete && el.naturalWidth > 0, await ananas.elementHandle());
   const szer = await page.$eval('.poz .ikona.brak', (e) => e.getBoundingClientRect().width);
   assert.equal(szer, 34);
   await page.close();

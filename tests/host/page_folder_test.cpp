@@ -29,19 +29,24 @@ class PageFolder : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(PageFolder, SoundsThenThePage) {
+TEST_F(PageFolder, SoundsThenThePageThenThePictures) {
   write("index.html", "<!DOCTYPE html>");
   write("dzwieki/kogut.mp3", "ID3kogut");
   write("dzwieki/krowa.mp3", "ID3krowa");
   write("dzwieki/notatki.txt", "not a sound");
   write("inne.css", "not part of the page folder");
+  write("ikony/wheat.png", "\x89PNG wheat");
+  write("ikony/chicken.png", "\x89PNG chicken");
+  write("ikony/zrodla.txt", "not a picture");
   std::vector<std::string> paths;
   for (const PageFile& f : listPageFolder(dir_)) paths.push_back(f.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"/dzwieki/krowa.mp3", "/dzwieki/kogut.mp3", "/index.html"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/dzwieki/krowa.mp3", "/dzwieki/kogut.mp3", "/index.html",
+                                             "/ikony/chicken.png", "/ikony/wheat.png"}));
 
   const OwnedFileTable t = packPageFolder(dir_);
   EXPECT_EQ(lookUpAsset(t.table(), "/dzwieki/krowa.mp3"), "ID3krowa");
   EXPECT_EQ(lookUpAsset(t.table(), "/index.html"), "<!DOCTYPE html>");
+  EXPECT_EQ(lookUpAsset(t.table(), "/ikony/wheat.png"), "\x89PNG wheat");
 }
 
 TEST_F(PageFolder, SoundsMayBeMissingOrTheFolderEmpty) {

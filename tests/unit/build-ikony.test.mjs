@@ -1,10 +1,10 @@
 // Reading the item pictures into the icon table at build time.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, writeFileSync, mkdirSync, rmSync, readFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, mkdirSync, rmSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { wczytajIkony, sprawdzPng, SCIEZKA_IKON } from '../../page/build/ikony.mjs';
+import { wczytajIkony, sprawdzPng, SCIEZKA_IKON, rozlozIkony, zapiszIkony } from '../../page/build/ikony.mjs';
 import { SCIEZKA_KATALOGU } from '../../page/build/katalog.mjs';
 import { zakodujPng } from '../../bench/png.mjs';
 
@@ -68,4 +68,21 @@ test('the environment names the folder when no path is given', (t) => {
   t.after(() => { if (stare === undefined) delete process.env.AGROLIK_IKONY; else process.env.AGROLIK_IKONY = stare; });
   process.env.AGROLIK_IKONY = dir;
   assert.deepEqual([...wczytajIkony().keys()], ['jedyna']);
+});
+
+test('pictures become files beside the page: one per distinct picture, stale ones removed', (t) => {
+  const a = png(20, 20), b = png(30, 16);
+  const { spis, pliki } = rozlozIkony(new Map([['kura', a.toString('base64')], ['chicken', a.toString('base64')], ['wheat', b.toString('base64')]]));
+  assert.deepEqual(spis, [['chicken', 'chicken'], ['kura', 'chicken'], ['wheat', 'wheat']]);
+  assert.deepEqual([...pliki.keys()], ['chicken', 'wheat']);
+
+  const dir = folder(t);
+  writeFileSync(join(dir, 'stary.png'), a);
+  writeFileSync(join(dir, 'wheat.png'), b);
+  writeFileSync(join(dir, 'notatka.txt'), 'x');
+  const czas = statSync(join(dir, 'wheat.png')).mtimeMs;
+  zapiszIkony(pliki, dir);
+  assert.deepEqual(readdirSync(dir).sort(), ['chicken.png', 'notatka.txt', 'wheat.png']);
+  assert.deepEqual(readFileSync(join(dir, 'chicken.png')), a);
+  assert.equal(statSync(join(dir, 'wheat.png')).mtimeMs, czas, 'unchanged bytes keep the file as it was');
 });

@@ -56,11 +56,11 @@ test('vocabularies: filter orders and labels the views look up', () => {
 });
 
 test('icons: exact id look-up, empty text otherwise; a failed picture is only marked', () => {
-  ustawIkony([['wheat', 'iVBORw0KGgo='], ['chicken', 'AAAA']]);
-  assert.equal(urlIkony({ id: 'wheat' }), 'data:image/png;base64,iVBORw0KGgo=');
-  assert.equal(urlIkony({ id: 'chicken' }), urlIkony({ id: 'chicken' }));
+  ustawIkony([['wheat', 'wheat'], ['chicken', 'chicken'], ['kura', 'chicken']]);
+  assert.equal(urlIkony({ id: 'wheat' }), 'ikony/wheat.png');
+  assert.equal(urlIkony({ id: 'kura' }), urlIkony({ id: 'chicken' }), 'ids with the same picture share its file');
   for (const id of ['Wheat', 'cuca', null, undefined, 'toString', '']) assert.equal(urlIkony({ id }), '', String(id));
-  assert.equal(IKONY_OFFLINE.size, 2);
+  assert.equal(IKONY_OFFLINE.size, 3);
   const klasy = new Set(['ikona']);
   NA_BLAD(/** @type {any} */ ({ target: { classList: { add: (k) => klasy.add(k) } } }));
   assert.deepEqual([...klasy], ['ikona', 'brak']);

@@ -27,8 +27,8 @@ test('one URL per picture in use, the least recently drawn released past a few h
   assert.ok(zywy(pierwszy), 'a picture drawn recently keeps its URL');
   assert.ok(!zywy(urle[0]), 'one not drawn for long is released');
 
-  ustawIkony([['wheat', 'iVBORw0KGgo=']]);
+  ustawIkony([['wheat', 'wheat']]);
   assert.ok(!zywy(pierwszy) && urle.every((u) => !zywy(u)), 'switching catalogs releases every URL');
-  assert.equal(urlIkony({ id: 'wheat' }), 'data:image/png;base64,iVBORw0KGgo=');
+  assert.equal(urlIkony({ id: 'wheat' }), 'ikony/wheat.png');
   assert.equal(urlIkony({ id: 'id_5' }), '');
 });

@@ -25,18 +25,18 @@ test('cutting keeps every piece within the limit and joins back to the text', ()
 });
 
 test('picture table survives the trip through text blocks', () => {
-  const pary = [['wheat', 'iVBORw0KGgo='], ['chicken', 'AAAA'], ['a_B9', '']];
+  const pary = [['wheat', 'wheat'], ['chicken', 'chicken'], ['kura', 'chicken'], ['a_B9', 'a_B9']];
   const tekst = tekstIkon(pary);
   assert.deepEqual([...wpisyIkon(pokroj(tekst, 5, '\n').join(''))], pary);
   // block by block, lines longer than a block being cut in the middle
   for (const r of [1, 5, 13, 1000]) assert.deepEqual([...wpisyIkonZBlokow(pokroj(tekst, r, '\n'))], pary, `blocks of ${r}`);
   assert.throws(() => tekstIkon([['zły id', 'AAAA']]), /identyfikator/);
-  assert.throws(() => tekstIkon([['ok', 'AA<A']]), /Base64/);
+  assert.throws(() => tekstIkon([['ok', '../x']]), /nazwa pliku/);
 });
 
 test('assembled page: every script element ASCII-only and small, data as non-executed blocks', () => {
   const katalog = { meta: { klient: 1, katalog: 'x', zrodlo: 'y' }, pozycje: Array.from({ length: 3000 }, (_, i) => ({ n: `Żółw <b>${i}</b>`, t: 'uprawy', f: 'glowna' })) };
-  const ikony = new Map(Array.from({ length: 40 }, (_, i) => [`ik${i}`, 'data:image/png;base64,' + 'QUJD'.repeat(2000)]));
+  const ikony = Array.from({ length: 40 }, (_, i) => [`ik${i}`, `ik${i % 7}`]);
   const html = zlozStrone({
     szablon: '<head><script>/*@WCZESNY@*/</script><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script><!--@IKONY@-->',
     styl: 'a{}', fonty: '', katalog, ikony, wczesny: 'let w=1;', skrypt: 'var x="\\u017c";',
@@ -51,8 +51,8 @@ test('assembled page: every script element ASCII-only and small, data as non-exe
   assert.deepEqual(JSON.parse(dane), katalog);
   const ik = skrypty.filter(([, a]) => a.includes('data-blok="ikony"')).map(([, , t]) => t).join('');
   assert.equal([...wpisyIkon(ik)].length, 40);
-  assert.ok(html.indexOf('data-blok="dane"') < html.indexOf('<script>var') && html.indexOf('<script>var') < html.indexOf('data-blok="ikony"'),
-    'catalog before the code, pictures after it');
+  assert.ok(html.indexOf('data-blok="dane"') < html.indexOf('<script>var') && html.indexOf('data-blok="ikony"') < html.indexOf('<script>var'),
+    'catalog and picture table before the code');
   assert.ok(html.indexOf('<script>let w=1;</script>') < html.indexOf('<style>'), 'the early script before the stylesheet');
   for (const [pole, zly, blad] of [['skrypt', 'x="ż"', /ASCII/], ['skrypt', 'x="</script>"', /script/], ['wczesny', 'x="ż"', /ASCII/], ['wczesny', '/*<!--*/', /script/]]) {
     assert.throws(() => zlozStrone({ szablon: '', styl: '', fonty: '', katalog, ikony, wczesny: '', skrypt: '', [pole]: zly }), blad, `${pole}: ${zly}`);

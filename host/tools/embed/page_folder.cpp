@@ -29,6 +29,20 @@ std::vector<PageFile> listPageFolder(const fs::path& www) {
   std::sort(files.begin(), files.end(),
             [](const PageFile& a, const PageFile& b) { return a.path > b.path; });
   files.push_back({"/index.html", page});
+
+  // The item pictures stand beside the page, each asked for when a row shows it, so
+  // a large catalog's pictures are not part of the document the engine parses.
+  const std::size_t firstPicture = files.size();
+  const fs::path pictures = www / "ikony";
+  if (fs::is_directory(pictures, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(pictures)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && name.size() > 4 && name.ends_with(".png"))
+        files.push_back({"/ikony/" + name, e.path()});
+    }
+  }
+  std::sort(files.begin() + static_cast<std::ptrdiff_t>(firstPicture), files.end(),
+            [](const PageFile& a, const PageFile& b) { return a.path < b.path; });
   return files;
 }
 

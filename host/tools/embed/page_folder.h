@@ -21,9 +21,10 @@ struct PageFile {
   std::filesystem::path source;
 };
 
-// index.html and the sounds in dzwieki/ (which may be missing or empty), in
-// table order: the sounds in reverse name order (krowa before kogut), then the
-// page. Throws std::runtime_error when index.html is missing.
+// index.html, the sounds in dzwieki/ and the item pictures in ikony/ (either folder
+// may be missing or empty), in table order: the sounds in reverse name order (krowa
+// before kogut), then the page, then the pictures (*.png) in name order. Throws
+// std::runtime_error when index.html is missing.
 std::vector<PageFile> listPageFolder(const std::filesystem::path& www);
 
 // Whole-file read; throws std::runtime_error naming the file on failure.
