@@ -8,7 +8,10 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createRequire } from 'node:module';
 import { srodowiskoTestowe, usun, ROOT } from './harness.mjs';
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const KATALOG = JSON.parse(readFileSync(join(ROOT, 'assets/catalog/katalog.json'), 'utf8'));
 // Thursday 17 December 2026, 13:00:00 in Warsaw (the harness's time zone).
@@ -217,6 +220,7 @@ test('alarms due 2 h before the start: a note lists them (as text) until "OK", w
   };
   assert.deepEqual(await odczytaj(), pelna);
   assert.deepEqual(await nazwyAlarmow(a), ['Surmia'], 'they have left the running list');
+
   await k.clock.runFor(3000);
   assert.deepEqual(await powiadomienia(a), [], 'no notification for them');
   assert.equal(await a.title(), 'Agrolik 2.0 — kalkulator Farmeramy');
@@ -234,6 +238,22 @@ test('alarms due 2 h before the start: a note lists them (as text) until "OK", w
   await a.reload();
   assert.equal((await odczytaj()).widoczna, false, 'gone for good');
   assert.deepEqual(await nazwyAlarmow(a), ['Surmia']);
+  await k.close();
+  assert.deepEqual(env.bledy.splice(0), []);
+});
+
+test('the alarm section with the note passes the accessibility checks', async () => {
+  // (axe waits on timers: the real clock here)
+  const teraz = Date.now();
+  const k = await kontekst(rekordZ([{ nazwa: 'Len', koniec: teraz - 2 * 60 * MIN }, { nazwa: 'Surmia', koniec: teraz + 60 * MIN }]), { zegar: false });
+  const a = await karta(k);
+  await a.locator('#zamknijZalegle').waitFor();
+  await a.addScriptTag({ path: AXE });
+  const naruszenia = await a.evaluate(async () => {
+    const w = await /** @type {any} */ (window).axe.run('.robocze', { resultTypes: ['violations'] });
+    return w.violations.flatMap((/** @type {any} */ v) => v.nodes.map((/** @type {any} */ n) => [v.id, n.target.join(' ')]));
+  });
+  assert.deepEqual(naruszenia, []);
   await k.close();
   assert.deepEqual(env.bledy.splice(0), []);
 });
