@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <future>
 #include <iostream>
 #include <sstream>
@@ -98,6 +99,7 @@ struct Stream {
   std::size_t size;
   std::uint64_t hash;   // of the compressed bytes: a changed stream changes the .S text
   std::size_t decoded;  // the source's size, which the stream must decode to
+  bool made = false;    // compressed now rather than taken from the cache
 };
 
 // The key file beside a cached stream says what it was made from and what it must
@@ -126,9 +128,10 @@ Stream compressCached(const PageFile& src, const fs::path& dir, int quality) {
   const std::string stream = agrolik::compressForEmbedding(bytes, quality);
   writeIfChanged(br, stream);
   writeIfChanged(keyFile, keyOf(stream));
-  std::cerr << "agrolik-embed: " << src.path << ": " << bytes.size() << " -> " << stream.size()
-            << " bytes\n";
-  return {src.path, br, stream.size(), fnv1a(stream), bytes.size()};
+  // Pictures are many and small: they are counted, not listed.
+  if (!src.path.starts_with("/ikony/"))
+    std::cerr << "agrolik-embed: " << src.path << ": " << bytes.size() << " -> " << stream.size() << " bytes\n";
+  return {src.path, br, stream.size(), fnv1a(stream), bytes.size(), true};
 }
 
 std::string assemblySource(const std::vector<Stream>& streams) {
@@ -214,11 +217,12 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     // The sounds compress beside the page rather than after it.
     const std::vector<PageFile> files = agrolik::listPageFolder(www);
-    std::vector<std::future<Stream>> pending;
-    for (const PageFile& f : files)
-      pending.push_back(std::async(std::launch::async, [&f, &dir, quality] { return compressCached(f, dir, quality); }));
-    std::vector<Stream> streams;
-    for (auto& p : pending) streams.push_back(p.get());
+    std::vector<Stream> streams(files.size());
+    agrolik::inParallel(files.size(), [&](std::size_t i) { streams[i] = compressCached(files[i], dir, quality); });
+    const auto pictures = std::count_if(streams.begin(), streams.end(), [](const Stream& s) {
+      return s.made && s.path.starts_with("/ikony/");
+    });
+    if (pictures > 0) std::cerr << "agrolik-embed: " << pictures << " item pictures compressed\n";
     writeIfChanged(out / "embedded_files.S", assemblySource(streams));
     std::string icon;
     if (!iconFile.empty()) {

@@ -3,9 +3,12 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
-#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -94,25 +97,44 @@ void OwnedFileTable::add(std::string path, std::string stream, std::size_t size)
       p, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), size});
 }
 
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+  const std::size_t threads = std::min<std::size_t>(count, std::max(2u, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < count;) {
+      try {
+        work(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 OwnedFileTable packPageFolder(const fs::path& www, int quality) {
-  // One file per task: the page and the sounds compress side by side, which
-  // halves the wait on a two-core machine (quality 11 dominates start-up).
+  // The page, the sounds and the pictures compress side by side, which halves the
+  // wait on a two-core machine (quality 11 on the page dominates start-up); the
+  // page is listed before the pictures, so it starts first.
   const std::vector<PageFile> files = listPageFolder(www);
   struct Packed {
     std::string stream;
-    std::size_t size;
+    std::size_t size = 0;
   };
-  std::vector<std::future<Packed>> streams;
-  for (const PageFile& f : files)
-    streams.push_back(std::async(std::launch::async, [&f, quality] {
-      const std::string bytes = readFile(f.source);
-      return Packed{compressForEmbedding(bytes, quality), bytes.size()};
-    }));
+  std::vector<Packed> streams(files.size());
+  inParallel(files.size(), [&](std::size_t i) {
+    const std::string bytes = readFile(files[i].source);
+    streams[i] = Packed{compressForEmbedding(bytes, quality), bytes.size()};
+  });
   OwnedFileTable table;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Packed p = streams[i].get();
-    table.add(files[i].path, std::move(p.stream), p.size);
-  }
+  for (std::size_t i = 0; i < files.size(); ++i) table.add(files[i].path, std::move(streams[i].stream), streams[i].size);
   return table;
 }
 

@@ -3,8 +3,10 @@
 // from a test catalog is served exactly as the shipped one would be.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,11 @@ class OwnedFileTable {
   std::deque<std::string> streams_;
   std::vector<EmbeddedFile> entries_;
 };
+
+// Runs work(0) ... work(count - 1) on a few threads (one per core, at most `count`):
+// a page folder holds a couple of thousand pictures, which must not become as many
+// threads. The first exception thrown by any call is rethrown once all have ended.
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& work);
 
 // Reads and compresses the page folder into a table, as the build step does.
 OwnedFileTable packPageFolder(const std::filesystem::path& www, int quality = kBrotliQuality);
