@@ -29,6 +29,8 @@ const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] :
 const wwwPelna = opcja('--www') ?? przygotujStrone();
 // Starts of a fresh browser vary by a tenth or more from one to the next: nine of each.
 const POWTORZENIA = Number(opcja('--powtorzenia', 9));
+// Only the WebKitGTK import, for a quick look at the Linux program's engine.
+const TYLKO_WEBKIT = arg.includes('--tylko-webkit');
 const PACZKA = join(KORZEN, 'bench/out/pelny/paczka.zip');
 if (!existsSync(PACZKA)) {
   execFileSync('node', [join(KORZEN, 'bench/katalog-syntetyczny.mjs'), '--out', join(KORZEN, 'bench/out/pelny')], { stdio: 'inherit' });
@@ -171,7 +173,7 @@ try {
   // the page with the full catalog built in, started the same way on a new profile. The
   // two kinds of start take turns, so that a slower spell of the machine hits both.
   const importy = [], startWlasny = [], pamWlasny = [], startPelny = [], pamPelny = [];
-  for (let i = 0; i < POWTORZENIA; i++) {
+  for (let i = 0; i < (TYLKO_WEBKIT ? 0 : POWTORZENIA); i++) {
     const profil = mkdtempSync(join(tmpdir(), 'agrolik-import-profil-'));
     const profilPelny = mkdtempSync(join(tmpdir(), 'agrolik-pelny-profil-'));
     try {
@@ -204,6 +206,7 @@ try {
   }
 
   const p50 = (t) => kwantyl(t, 0.5);
+  if (!TYLKO_WEBKIT) {
   console.log(`import, file picked -> first frame with the new catalog's rows (${importy.length} runs): p50 ${ms(p50(importy))}, ` +
     `max ${ms(Math.max(...importy))} (goal: at most 3000 ms)`);
   console.log(`start-up to the first frame with list rows (${POWTORZENIA} runs each): small page with the package imported p50 ` +
@@ -213,16 +216,20 @@ try {
   console.log(`resident memory after start-up, p50: the page's renderer ${mb(r(pamWlasny, 'renderer'))} imported against ` +
     `${mb(r(pamPelny, 'renderer'))} built in: ratio ${(r(pamWlasny, 'renderer') / r(pamPelny, 'renderer')).toFixed(2)} (goal: at most 1.00); ` +
     `all the browser's processes ${mb(r(pamWlasny, 'razem'))} against ${mb(r(pamPelny, 'razem'))}`);
+  }
 
   const webkit = [];
+  let wWatku = 0;
   for (let i = 0; i < Math.min(POWTORZENIA, 3); i++) {
     const w = await importWebKit(mala.url);
     const blad = w.find((m) => m.typ === 'blad');
     if (blad) throw new Error(`WebKitGTK: ${blad.tekst}`);
-    webkit.push(w.find((m) => m.typ === 'import').ms);
+    const imp = w.find((m) => m.typ === 'import');
+    webkit.push(imp.ms);
+    wWatku += imp.watki > 0 ? 1 : 0;
   }
   console.log(`WebKitGTK ${execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim()} import, ` +
-    `file given -> first frame with the new catalog's rows (${webkit.length} runs): p50 ${ms(p50(webkit))}, max ${ms(Math.max(...webkit))}; ` +
+    `file given -> first frame with the new catalog's rows (${webkit.length} runs, ${wWatku} of them read in a worker): p50 ${ms(p50(webkit))}, max ${ms(Math.max(...webkit))}; ` +
     `load average now ${loadavg()[0].toFixed(1)}`);
 } finally {
   await pelna.close();

@@ -13,7 +13,7 @@ import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
 import { serwerStatyczny } from './strona-pelna.mjs';
-import { wrogiePliki } from '../tests/wrogie.mjs';
+import { wrogiePliki, maly, tekst } from '../tests/wrogie.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
 const PACZKA = join(KORZEN, 'bench/out/pelny/paczka.zip');
@@ -47,7 +47,15 @@ const serwer = await serwerStatyczny(www);
 const przegladarka = await uruchomPrzegladarke();
 try {
   console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
-  const pliki = [...wrogiePliki().map((w) => ({ wiersz: String(w.wiersz), nazwa: w.nazwa, sciezka: (() => { const p = join(tmp, w.nazwa); writeFileSync(p, w.bajty()); return p; })() })),
+  /** @param {string} nazwa @param {Uint8Array} b */
+  const zapisz = (nazwa, b) => { const p = join(tmp, nazwa); writeFileSync(p, b); return p; };
+  // Besides the table: the largest catalog text taken (all but 1 MB of it white space),
+  // and one just as large that is all errors (each record an empty object).
+  const prawieLimit = `${JSON.stringify(maly())}${' '.repeat(7 * 1024 * 1024)}`;
+  const bledne = `{"meta":{},"pozycje":[${Array(2_500_000).fill('{}').join(',')}]}`;
+  const pliki = [...wrogiePliki().map((w) => ({ wiersz: String(w.wiersz), nazwa: w.nazwa, sciezka: zapisz(w.nazwa, w.bajty()) })),
+    { wiersz: '-', nazwa: 'prawie-8MB.json', sciezka: zapisz('prawie-8MB.json', tekst(prawieLimit)) },
+    { wiersz: '-', nazwa: 'bledne-7MB.json', sciezka: zapisz('bledne-7MB.json', tekst(bledne)) },
     { wiersz: '-', nazwa: 'paczka.zip (synthetic full-size)', sciezka: PACZKA }];
   const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
   const page = await kontekst.newPage();

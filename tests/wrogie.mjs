@@ -146,6 +146,13 @@ export function wrogiePliki() {
       bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST) }, { nazwa: 'ikony/imp_a.png', surowe: bombaDeflate(640 * 1024), rozmiar: 300, crc: 0 }]),
       wzor: /^Wczytano „bomba-obrazka\.zip”: 2 pozycje, 0 obrazków\.\nPominięto: 1 uszkodzony obrazek\.$/,
     },
+    {
+      // Each entry overshoots by a few megabytes before it is given up; together they
+      // use up what the archive may overshoot, and the whole archive is refused.
+      wiersz: 2, nazwa: 'bomby-obrazkow.zip',
+      bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST) }, ...Array.from({ length: 60 }, () => ({ nazwa: 'ikony/imp_a.png', surowe: bombaDeflate(20000), rozmiar: 300, crc: 0 }))]),
+      wzor: /^Archiwum zip jest uszkodzone: jego wpisy po rozpakowaniu mają o wiele więcej danych, niż podaje spis\.$/,
+    },
     { wiersz: 3, nazwa: 'nazwa-20Mi.json', bajty: () => tekst(zmieniony((k) => { k.pozycje[0].n = `N${'a'.repeat(20 * 1024 * 1024)}`; })), wzor: /^Plik ma 20 MB, a katalog może mieć najwyżej 8 MB\.$/ },
     { wiersz: 3, nazwa: 'nazwa-201.json', bajty: () => tekst(zmieniony((k) => { k.pozycje[0].n = `N${'a'.repeat(200)}`; })), wzor: /^Katalog ma 1 błąd i nie został wczytany:\npozycje\[0\]\.n: może mieć najwyżej 200 znaków \(ma 201\), a jest "Na{39}…"$/ },
     {

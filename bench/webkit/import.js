@@ -4,6 +4,12 @@
 // from its change event to the end of the first frame showing the new catalog's rows.
 (() => {
   const wyslij = (o) => window.webkit.messageHandlers.pomiar.postMessage(typeof o === 'string' ? o : JSON.stringify(o));
+  // Whether the page could read the package in a worker, or had to read it itself.
+  let watki = 0;
+  const Oryginal = window.Worker;
+  window.Worker = class extends Oryginal {
+    constructor(...a) { super(...a); watki++; }
+  };
   async function importuj() {
     try {
       const blob = await (await fetch('paczka.zip')).blob();
@@ -18,7 +24,7 @@
         if (b && b.textContent.includes('yntetyczn')) {
           const k = new MessageChannel();
           k.port1.onmessage = () => {
-            wyslij({ typ: 'import', ms: performance.now() - t0, wynik: document.getElementById('katalogWynik')?.textContent });
+            wyslij({ typ: 'import', ms: performance.now() - t0, watki, wynik: document.getElementById('katalogWynik')?.textContent });
             wyslij('koniec');
           };
           k.port2.postMessage(0);

@@ -23,6 +23,9 @@ export const LIMITY = {
   katalog: 8 * 1024 * 1024,
 };
 
+/** What the lying entries of one archive may make beyond their declared sizes, together. */
+const ZAPAS = 64 * 1024 * 1024;
+
 const WZOR_OBRAZKA = /^ikony\/([^/]+)\.png$/;
 
 /** A package the page refuses; the message is for the player, in Polish. */
@@ -224,9 +227,11 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
   }
 
   postep('katalog');
+  /** @type {import('./zip.js').Zapas} */
+  const zapas = { bajty: ZAPAS };
   let surowy;
   try {
-    surowy = await rozpakujWpis(bajty, wpisKatalogu, przerwa);
+    surowy = await rozpakujWpis(bajty, wpisKatalogu, przerwa, zapas);
   } catch (e) {
     throw uszkodzony(e, 'Plik katalog.json w archiwum jest uszkodzony');
   }
@@ -242,11 +247,12 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
     else if (ikony.has(id)) pominiete.powtorzone++;
     else {
       try {
-        const png = await rozpakujWpis(bajty, w, przerwa);
+        const png = await rozpakujWpis(bajty, w, przerwa, zapas);
         if (!czyPng(png)) pominiete.nieobrazki++;
         else if (!czyCalyPng(png)) pominiete.uszkodzone++;
         else ikony.set(id, png);
-      } catch {
+      } catch (e) {
+        if (e instanceof BladZip && e.cause === 'zapas') throw uszkodzony(e, 'Archiwum zip jest uszkodzone');
         pominiete.uszkodzone++;
       }
     }

@@ -33,13 +33,17 @@ const LOKALNY = 0x04034b50;
 
 /**
  * Input given to the inflater at once. A deflate stream makes at most about 1,032 bytes
- * of one (a 258-byte match in two bits), so a piece of input is sized to the entry:
- * whatever it declared, one piece can overshoot by no more than about 64 KB for a small
- * entry and 16 MB for a large one, and an archive of lying entries costs work in
- * proportion to what they declare, not to what they would make.
- * @param {number} rozmiar
+ * of one (a 258-byte match in two bits), so one piece makes at most about 16 MB: that is
+ * the most an entry can overshoot what it declared before it is given up. What all the
+ * lying entries of an archive overshot together is counted against a reserve (`Zapas`),
+ * so that an archive of many of them costs no more work than one of a few.
  */
-const kawalek = (rozmiar) => Math.min(16384, Math.max(64, Math.ceil(rozmiar / 1024)));
+const KAWALEK = 16384;
+
+/**
+ * Bytes the entries of one archive may still make beyond what they declared, together.
+ * @typedef {{bajty: number}} Zapas
+ */
 
 const tekstNazwy = new TextDecoder('utf-8');
 
@@ -102,9 +106,11 @@ export function spisArchiwum(b, najwiecejWpisow) {
  * @param {Uint8Array} b the archive
  * @param {Wpis} w
  * @param {() => Promise<void>|void} [przerwa] called between pieces of the work
+ * @param {Zapas} [zapas] shared by the entries of one archive; when it runs out, `BladZip`
+ *   with the cause 'zapas' (the whole archive is to be refused)
  * @returns {Promise<Uint8Array>}
  */
-export async function rozpakujWpis(b, w, przerwa) {
+export async function rozpakujWpis(b, w, przerwa, zapas = { bajty: 64 * 1024 * 1024 }) {
   if (w.szyfrowany) throw new BladZip('jest zaszyfrowany');
   if (w.metoda !== 0 && w.metoda !== 8) throw new BladZip(`jest spakowany metodą, której program nie zna (${w.metoda})`);
   const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
@@ -123,15 +129,18 @@ export async function rozpakujWpis(b, w, przerwa) {
     let zaDuzo = false;
     const inflater = new Inflate((kawalek) => {
       if (zaDuzo) return;
-      if (zrobione + kawalek.length > w.rozmiar) { zaDuzo = true; return; }
+      if (zrobione + kawalek.length > w.rozmiar) {
+        zaDuzo = true;
+        zapas.bajty -= zrobione + kawalek.length - w.rozmiar;
+        return;
+      }
       wynik.set(kawalek, zrobione);
       zrobione += kawalek.length;
     });
     let ostatnia = Date.now();
     try {
-      const krok = kawalek(w.rozmiar);
-      for (let i = 0; i < dane.length && !zaDuzo; i += krok) {
-        inflater.push(dane.subarray(i, i + krok), i + krok >= dane.length);
+      for (let i = 0; i < dane.length && !zaDuzo; i += KAWALEK) {
+        inflater.push(dane.subarray(i, i + KAWALEK), i + KAWALEK >= dane.length);
         if (przerwa && Date.now() - ostatnia > 20) {
           await przerwa();
           ostatnia = Date.now();
@@ -141,6 +150,7 @@ export async function rozpakujWpis(b, w, przerwa) {
     } catch {
       throw new BladZip('jego spakowane dane są uszkodzone');
     }
+    if (zapas.bajty < 0) throw new BladZip('jego wpisy po rozpakowaniu mają o wiele więcej danych, niż podaje spis', { cause: 'zapas' });
     if (zaDuzo) throw new BladZip(`po rozpakowaniu ma więcej niż ${w.rozmiar.toLocaleString('pl-PL')} B, które podaje spis`);
     if (zrobione !== w.rozmiar) throw new BladZip('po rozpakowaniu ma mniej danych, niż podaje spis');
   }
@@ -148,29 +158,40 @@ export async function rozpakujWpis(b, w, przerwa) {
   return wynik;
 }
 
-/** @type {Uint32Array|null} */
-let TABLICA_CRC = null;
+/** Eight tables of 256: byte by byte in the first, eight bytes a step with all of them. */
+let TABLICE_CRC = /** @type {Uint32Array|null} */ (null);
+
+function tabliceCrc() {
+  const t = new Uint32Array(8 * 256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    t[n] = c;
+  }
+  for (let n = 0; n < 256; n++) {
+    for (let k = 1; k < 8; k++) t[k * 256 + n] = t[(k - 1) * 256 + n] >>> 8 ^ t[t[(k - 1) * 256 + n] & 0xff];
+  }
+  return t;
+}
 
 /**
- * The CRC-32 of zip and PNG (polynomial 0xEDB88320).
+ * The CRC-32 of zip and PNG (polynomial 0xEDB88320), eight bytes a step: every byte of a
+ * package is summed once or twice, and the plain byte-a-step loop is several times slower.
  * @param {Uint8Array} b
  * @param {number} [od]
  * @param {number} [do_]
  */
 export function crc32(b, od = 0, do_ = b.length) {
-  let t = TABLICA_CRC;
-  if (!t) {
-    t = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-      let c = n;
-      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      t[n] = c;
-    }
-    TABLICA_CRC = t;
+  const t = TABLICE_CRC ??= tabliceCrc();
+  let c = ~0;
+  let i = od;
+  for (; i + 8 <= do_; i += 8) {
+    const a = c ^ (b[i] | b[i + 1] << 8 | b[i + 2] << 16 | b[i + 3] << 24);
+    c = t[1792 + (a & 0xff)] ^ t[1536 + (a >>> 8 & 0xff)] ^ t[1280 + (a >>> 16 & 0xff)] ^ t[1024 + (a >>> 24)]
+      ^ t[768 + b[i + 4]] ^ t[512 + b[i + 5]] ^ t[256 + b[i + 6]] ^ t[b[i + 7]];
   }
-  let c = 0xffffffff;
-  for (let i = od; i < do_; i++) c = t[(c ^ b[i]) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
+  for (; i < do_; i++) c = t[(c ^ b[i]) & 0xff] ^ (c >>> 8);
+  return ~c >>> 0;
 }
 
 const SYGNATURA_PNG = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];

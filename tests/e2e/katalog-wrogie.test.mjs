@@ -111,6 +111,20 @@ test('every hostile file: its reason in Polish, the catalog in use kept, the pag
   bezBledow();
 });
 
+test('where no worker can be made, the page reads the package itself, with the same results', async () => {
+  const page = await env.strona({
+    przedStartem: (p) => p.addInitScript(() => {
+      /** @type {any} */ (window).Worker = class { constructor() { throw new DOMException('refused', 'SecurityError'); } };
+    }),
+  });
+  await page.click('#zarzadzajProfilami');
+  for (const w of wrogiePliki().filter((x) => ['bomba-katalogu.zip', 'bomba-obrazka.zip', 'zle-obrazki.zip'].includes(x.nazwa))) {
+    await wczytaj(page, plik(w.nazwa, w.bajty()));
+    assert.match((await wynik(page)).replace(/^Nie wczytano „[^”]*”\. /, '').replace(/\nKatalog w użyciu się nie zmienił\.$/, ''), w.wzor, w.nazwa);
+  }
+  bezBledow();
+});
+
 test('local storage full: the import is refused in Polish, the database and the catalog in use stay as they were', async () => {
   const page = await strona();
   // Fills local storage up to the last few characters.
