@@ -190,11 +190,13 @@ test('another window stores its import just after this one: this window says so 
   const page = await strona();
   const inny = maly();
   inny.pozycje[0].n = 'Z drugiego okna';
+  // An import first, so that the database is there as the page makes it.
+  await wczytaj(page, plik('wczesniejsze.json', JSON.stringify(MALY)));
+  await wynik(page);
   // The other window's connection is open beforehand; its write starts the moment this
   // window writes its mark, as a second window importing at the same time would.
   await page.evaluate((tekst) => new Promise((gotowe) => {
-    const o = indexedDB.open('agrolik-katalog', 1);
-    o.onupgradeneeded = () => o.result.createObjectStore('katalog');
+    const o = indexedDB.open('agrolik-katalog');
     o.onsuccess = () => {
       const db = o.result;
       const zapis = Storage.prototype.setItem;
