@@ -23,6 +23,7 @@ import { podepnijUstawienia, zmienPoziom } from './settings/dialog.js';
 import { poZmianieKatalogu } from './settings/katalog.js';
 import { podepnijInneKarty } from './settings/inne-karty.js';
 import { najblizszy, $ } from './views/dom.js';
+import { podepnijPlaner, tykajPlaner } from './views/planer.js';
 import { bezpiecznie } from './bezpiecznie.js';
 
 /**
@@ -92,6 +93,7 @@ function podepnij() {
   document.addEventListener('change', zmiana);
   $('szukajka').addEventListener('input', (e) => wpiszSzukanie(/** @type {HTMLInputElement} */ (e.target)));
   wypelnijZakladki();
+  podepnijPlaner();
   podepnijUstawienia();
   podepnijInneKarty();
 }
@@ -140,7 +142,10 @@ async function start() {
   for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
   for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle]) bezpiecznie(krok);
-  setInterval(tykaj, 1000);
+  setInterval(() => {
+    tykaj();
+    bezpiecznie(tykajPlaner);
+  }, 1000);
   if (zKopii) await dokonczStart();
 }
 

@@ -25,6 +25,12 @@ export const stan = {
   pola: 1,
   /** @type {Alarm[]} */
   alarmy: [],
+  /**
+   * The planner: off at every start. Times are the last good ones typed: the return as
+   * minutes after midnight, the time left to play in minutes.
+   * @type {{wl: boolean, tryb: import('./planer/model.js').TrybPlanera, powrot: number, gra: number, cel: import('./planer/model.js').CelPlanera}}
+   */
+  planer: { wl: false, tryb: 'powrot', powrot: 7 * 60 + 30, gra: 120, cel: 'pd' },
 };
 
 export const DOMYSLNY_DZWIEK = 'dzwieki/kogut.mp3';

@@ -40,6 +40,7 @@
  * @property {number} lvlG
  * @property {number} lvlB
  * @property {Record<string, boolean>} runy
+ * @property {Record<string, string[]>} [planer] modifier ids the planner counts, per category
  */
 
 /**

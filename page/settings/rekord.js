@@ -9,8 +9,10 @@
 // What survives, member by member:
 // - text that is not JSON, or JSON that is not an object: nothing, all start values;
 // - profile: entries that are objects, in order; in each, a text name (else ''), finite
-//   numbers for the levels (else 300 and 12), and only the true/false entries of the
-//   rune map; other members are dropped. The active index follows its profile past
+//   numbers for the levels (else 300 and 12), only the true/false entries of the
+//   rune map, and the planner's modifiers (per category a list of modifier ids; the
+//   texts of each list, none when it is missing, as in records from before the
+//   planner); other members are dropped. The active index follows its profile past
 //   skipped entries; an index that is missing, not a whole number, out of range or on a
 //   skipped entry gives 0. With no usable entry, the flat record of old (a top-level
 //   numeric lvlG other than 0) gives "Farma nr 1", else the start profile stays;
@@ -92,15 +94,48 @@ function czytajRuny(x) {
   return runy;
 }
 
+/**
+ * Planner modifiers: per category, the texts of its list, each once.
+ * @param {unknown} x
+ * @returns {Record<string, string[]>}
+ */
+function czytajPlaner(x) {
+  /** @type {Record<string, string[]>} */
+  const mody = {};
+  if (!toObiekt(x)) return mody;
+  for (const [t, lista] of Object.entries(x)) {
+    if (!Array.isArray(lista) || t === '__proto__') continue;
+    const ids = [...new Set(lista.filter((id) => typeof id === 'string'))];
+    if (ids.length) mody[t] = ids;
+  }
+  return mody;
+}
+
 /** @param {Record<string, unknown>} p @returns {Profil} */
 function czytajProfil(p) {
   const start = domyslnyProfil();
-  return {
+  /** @type {Profil} */
+  const prof = {
     nazwa: tekstLub(p.nazwa),
     lvlG: liczbaLub(p.lvlG, start.lvlG),
     lvlB: liczbaLub(p.lvlB, start.lvlB),
     runy: czytajRuny(p.runy),
   };
+  const planer = czytajPlaner(p.planer);
+  if (Object.keys(planer).length) prof.planer = planer;
+  return prof;
+}
+
+/**
+ * A profile as stored. The planner's modifiers only when some are ticked, so a record
+ * of a player who never used the planner reads as before.
+ * @param {Profil} p
+ */
+function zapisProfilu(p) {
+  const planer = p.planer ? Object.fromEntries(Object.entries(p.planer).filter(([, l]) => l.length > 0)) : {};
+  return Object.keys(planer).length
+    ? { nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: p.runy, planer }
+    : { nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: p.runy };
 }
 
 /**
@@ -286,7 +321,7 @@ export function odczytajRekord(tekst, teraz) {
 export function zbudujRekord(w, rew) {
   /** @type {Record<string, unknown>} */
   const r = {
-    profile: w.profile.map((p) => ({ nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: p.runy })),
+    profile: w.profile.map(zapisProfilu),
     aktywnyProfil: w.aktywnyProfil,
     eventowe: w.eventowe.map((e) => ({ n: e.n, sek: e.sek, pd: e.pd, cena: e.cena })),
     dzwiek: w.dzwiekAlarmu,

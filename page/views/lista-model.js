@@ -109,8 +109,9 @@ const NAZWY_KOLEJNOSCI = { nazwa: 'alfabetycznie', pdh: 'najwięcej PD/godz.', c
 
 /**
  * What the filters hidden behind the "Filtry" button hold, in a few words: the chosen
- * category, area and variety, an order other than the level one, and the two boxes.
- * @param {{grupa: string, teren: string, odmiana: string, sort: string, tylkoMoje: boolean, pokazEventy: boolean}} s
+ * category, area and variety, an order other than the level one, the two boxes and
+ * the planner when it is on.
+ * @param {{grupa: string, teren: string, odmiana: string, sort: string, tylkoMoje: boolean, pokazEventy: boolean, planer?: string|null}} s
  * @param {{grupy: ReadonlyArray<readonly [string, string]>, tereny: ReadonlyArray<readonly [string, string]>, odmiany: ReadonlyArray<readonly [string, string]>}} slowniki
  */
 export function podsumowanieFiltrow(s, slowniki) {
@@ -123,5 +124,6 @@ export function podsumowanieFiltrow(s, slowniki) {
   if (s.sort !== 'lvl') czesci.push(NAZWY_KOLEJNOSCI[s.sort] ?? s.sort);
   if (s.tylkoMoje) czesci.push('dostępne');
   if (s.pokazEventy) czesci.push('z eventowymi');
+  if (s.planer) czesci.push(s.planer);
   return czesci.length ? czesci.join(' · ') : 'wszystkie pozycje';
 }

@@ -18,6 +18,7 @@ import { wszystkiePozycje, polacz, sortuj, filtruj, odczytajPoziomy } from '../c
 import { fmtCzas } from '../format.js';
 import { rysujKarte } from './karta.js';
 import { el, $ } from './dom.js';
+import { planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera } from './planer.js';
 import {
   TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow,
 } from './lista-model.js';
@@ -108,8 +109,13 @@ function czyWybrana(p) {
 
 // ---------------------------------------------------------------- building lines
 
-/** @param {Pozycja} p @param {string|null} teren @param {string|null} odmiana */
-function wiersz(p, teren, odmiana) {
+/**
+ * Figures a row shows in place of the base time: the planner's, on two lines.
+ * @typedef {{gora: string, dol: string, opis: string}} Figury
+ */
+
+/** @param {Pozycja} p @param {string|null} teren @param {string|null} odmiana @param {Figury|null} figury */
+function wiersz(p, teren, odmiana, figury) {
   const b = el('button', 'poz');
   b.type = 'button';
   b.dataset.n = encodeURIComponent(p.n);
@@ -151,7 +157,14 @@ function wiersz(p, teren, odmiana) {
     srodek.append(znaczki);
   }
 
-  b.append(lvl, srodek, el('span', 'czas mono', fmtCzas(p.sek)));
+  if (figury) {
+    const f = el('span', 'czas mono planer-fig');
+    f.append(el('span', '', figury.gora), el('span', '', figury.dol));
+    f.title = figury.opis;
+    b.append(lvl, srodek, f);
+  } else {
+    b.append(lvl, srodek, el('span', 'czas mono', fmtCzas(p.sek)));
+  }
   return b;
 }
 
@@ -171,13 +184,13 @@ const obrazkiWierszy = new WeakMap();
 
 /**
  * What a row shows, as a key: the record (the catalog's own records by position, the
- * user's plants, which are rebuilt and may be edited, by what is drawn of them) and its
- * tags. Its picture is checked apart.
- * @param {Pozycja} p @param {string|null} teren @param {string|null} odmiana
+ * user's plants, which are rebuilt and may be edited, by what is drawn of them), its
+ * tags and the planner's figures. Its picture is checked apart.
+ * @param {Pozycja} p @param {string|null} teren @param {string|null} odmiana @param {Figury|null} figury
  */
-function kluczWiersza(p, teren, odmiana) {
+function kluczWiersza(p, teren, odmiana, figury) {
   const wlasny = typeof p.wlasna === 'number' ? `${p.wlasna}|${p.n}|${p.sek}` : indeksWKatalogu(p);
-  return `${wlasny}|${teren ?? ''}|${odmiana ?? ''}`;
+  return `${wlasny}|${teren ?? ''}|${odmiana ?? ''}` + (figury ? `|${figury.opis}` : '');
 }
 
 /** @param {WpisListy} w */
@@ -188,7 +201,8 @@ function linia(w) {
     pulaWierszy.clear();
     pulaDla = DANE.pozycje;
   }
-  const klucz = kluczWiersza(w.p, w.teren, w.odmiana);
+  const figury = rys?.figury ? rys.figury(w.p) : null;
+  const klucz = kluczWiersza(w.p, w.teren, w.odmiana, figury);
   let b = pulaWierszy.get(klucz);
   // Pictures come in after the first drawing, and may change: a row made with another
   // picture is made again.
@@ -198,7 +212,7 @@ function linia(w) {
     b.dataset.i = String(indeksPozycji(w.p));
     return b;
   }
-  b = wiersz(w.p, w.teren, w.odmiana);
+  b = wiersz(w.p, w.teren, w.odmiana, figury);
   obrazkiWierszy.set(b, urlIkony(w.p));
   if (pulaWierszy.size >= ROZMIAR_PULI) pulaWierszy.clear();
   pulaWierszy.set(klucz, b);
@@ -219,7 +233,8 @@ function zaslepka(wys) {
  * The current drawing: every line of the list as data, their heights and
  * running offsets, and the stretches not built yet, each stood in for by a placeholder.
  * @type {null | {lista: HTMLElement, wpisy: WpisListy[], wysokosci: number[], przed: number[],
- *   luki: {od: number, do: number, el: HTMLElement}[], fokus: string|null, fokusuj: HTMLElement|null}}
+ *   luki: {od: number, do: number, el: HTMLElement}[], fokus: string|null, fokusuj: HTMLElement|null,
+ *   figury: ((p: Pozycja) => Figury|null) | null}}
  */
 let rys = null;
 
@@ -342,6 +357,17 @@ function widoczne() {
 }
 
 /**
+ * The planner's line in place of the count line, as tall as that one (up to two lines
+ * of text).
+ * @param {string} tekst
+ */
+function liniaPlanu(tekst) {
+  const l = el('div', 'licznik planer-linia', tekst);
+  l.title = tekst;
+  return l;
+}
+
+/**
  * Rebuilds the list region from `widoczne()`. The count line and every line in and near
  * the view are real at once; the rest of the list stands in as placeholders of the
  * lines' height and is built as it scrolls into view, so a redraw costs the same for
@@ -351,11 +377,16 @@ export function rysujListe() {
   const lista = $('lista');
   wymiaryListy(lista);
   odswiezPodsumowanie();
+  odswiezPlaner();
   const fokus = kluczFokusu(lista);
-  const w = widoczne();
+  // While the planner is on, it gives the order and each row's figures; the filters
+  // are the list's own.
+  const plan = planListy((pozycje) => filtruj(pozycje, stan, odczytajPoziomy()));
+  const w = plan ? plan.pozycje : widoczne();
   if (w.length === 0) {
     rys = null;
-    lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
+    if (plan) lista.replaceChildren(liniaPlanu(plan.linia), el('p', 'pusto', plan.pusto));
+    else lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
     return;
   }
   const grupowanie = stan.sort === 'lvl';
@@ -371,8 +402,11 @@ export function rysujListe() {
   }
   const calosc = zaslepka(przed[wpisy.length]);
   indeksyLinii = new WeakMap();
-  rys = { lista, wpisy, wysokosci, przed, luki: [{ od: 0, do: wpisy.length, el: calosc }], fokus, fokusuj: null };
-  lista.replaceChildren(el('div', 'licznik', tekstLicznika(w.length, grupowanie)), calosc);
+  rys = {
+    lista, wpisy, wysokosci, przed, luki: [{ od: 0, do: wpisy.length, el: calosc }], fokus, fokusuj: null,
+    figury: plan ? plan.figury : null,
+  };
+  lista.replaceChildren(plan ? liniaPlanu(plan.linia) : el('div', 'licznik', tekstLicznika(w.length, grupowanie)), calosc);
   dobuduj();
 }
 
@@ -388,7 +422,7 @@ let podsumowanie = '';
 
 /** Writes on the fold button what the filters now hold. */
 function odswiezPodsumowanie() {
-  const tekst = podsumowanieFiltrow(stan, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
+  const tekst = podsumowanieFiltrow({ ...stan, planer: podsumowaniePlanera() }, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
   if (tekst === podsumowanie) return;
   podsumowanie = tekst;
   const cel = document.getElementById('podsumowanieFiltrow');
@@ -518,7 +552,8 @@ export function kliknijPozycje(b) {
     : wszystkie.find((q) => tenSamTrojnik(q, /** @type {Pozycja} */ (klucz)));
   if (!p) return;
   stan.wybrana = p;
-  stan.mods = {};
+  // Chosen from the planner's list, the card shows what the planner counted.
+  stan.mods = modyZPlanera(p);
   stan.wariant = '0';
   stan.poleR = '2x2';
   rysujListe();

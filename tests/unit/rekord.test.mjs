@@ -126,6 +126,10 @@ const PRZYPADKI = [
     { zalegle: [{ nazwa: '', koniec: TERAZ - 3 * MIN }, { nazwa: 'a', koniec: TERAZ - 2 * MIN }, { nazwa: 'b', koniec: TERAZ - MIN }] }],
   ['note that is not a list', rekord({ zalegle: { nazwa: 'a', koniec: TERAZ } }), {}],
   ['members of a later version are ignored', rekord({ profile: [{ ...farma('A'), kolor: 'red' }], wersja: 3 }), { profile: [farma('A')] }],
+  ['planner modifiers keep per category the texts of a list, each once',
+    rekord({ profile: [{ ...farma('A'), planer: { uprawy: ['woda', 7, 'woda', 'nawoz'], drzewa: 'turbo', zagrody: [] } }] }),
+    { profile: [{ ...farma('A'), planer: { uprawy: ['woda', 'nawoz'] } }] }],
+  ['planner modifiers that are not a map read as none', rekord({ profile: [{ ...farma('A'), planer: ['woda'] }] }), { profile: [farma('A')] }],
 ];
 
 for (const [nazwa, tekst, oczekiwane] of PRZYPADKI) {
@@ -155,6 +159,13 @@ test('deeply nested and very large records do not stop the reading', () => {
   const w2 = odczytajRekord(wielkie, TERAZ);
   assert.equal(w2.profile[0].nazwa.length, 2_000_000);
   assert.equal(w2.eventowe.length, 3);
+});
+
+test('planner modifiers are written only when some are ticked, after the runes', () => {
+  const w = { ...wartosciDomyslne(), profile: [{ ...farma('A'), planer: { uprawy: ['woda'], drzewa: [] } }, { ...farma('B'), planer: {} }] };
+  const tekst = zbudujRekord(w);
+  assert.match(tekst, /^\{"profile":\[\{"nazwa":"A","lvlG":300,"lvlB":12,"runy":\{\},"planer":\{"uprawy":\["woda"\]\}\},\{"nazwa":"B","lvlG":300,"lvlB":12,"runy":\{\}\}\]/);
+  assert.deepEqual(odczytajRekord(tekst, TERAZ).profile[0].planer, { uprawy: ['woda'] });
 });
 
 test('what is read writes back in the current form', () => {
