@@ -158,7 +158,7 @@ function wiersz(p, teren, odmiana, figury) {
   }
 
   if (figury) {
-    const f = el('span', 'czas mono planer-fig');
+    const f = el('span', 'czas planer-fig');
     f.append(el('span', '', figury.gora), el('span', '', figury.dol));
     f.title = figury.opis;
     b.append(lvl, srodek, f);
@@ -362,7 +362,8 @@ function widoczne() {
  * @param {string} tekst
  */
 function liniaPlanu(tekst) {
-  const l = el('div', 'licznik planer-linia', tekst);
+  const l = el('div', 'licznik planer-linia');
+  l.append(el('span', '', tekst));
   l.title = tekst;
   return l;
 }
