@@ -236,7 +236,9 @@ function zmienMod(box) {
   if (box.checked) lista.push(id);
   if (lista.length) planer[t] = lista;
   else delete planer[t];
-  prof.planer = planer;
+  // Nothing ticked is stored as no member at all, as a record from before the planner.
+  if (Object.keys(planer).length) prof.planer = planer;
+  else delete prof.planer;
   zapisz();
   rysujListe();
 }
