@@ -58,12 +58,14 @@ export function modyKategorii(mody, t) {
 /**
  * Whether a record has what the planner needs: a production time, and for a mill feed a
  * figure for the goal (feeds give no experience in the catalog and are never sold, so
- * the card shows no income for them).
+ * the card shows no income for them). A time of 0 is no time either: the feed the game's
+ * data has none for, or a player's own plant whose time is not typed yet, which the card
+ * counts as one second and would otherwise top every ranking.
  * @param {Pozycja} p
  * @param {CelPlanera} cel
  */
 function czyDoPlanu(p, cel) {
-  if (p.sekZ === 'brak') return false;
+  if (p.sekZ === 'brak' || !(p.sek > 0)) return false;
   if (p.t === 'mlyn') return cel === 'pd' && p.pd !== 0;
   return true;
 }

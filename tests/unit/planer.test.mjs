@@ -21,7 +21,7 @@ const H = 3_600_000;
 function wzorzec(pozycje, runy, mody, teraz, okno, tryb, cel) {
   const kandydaci = [];
   pozycje.forEach((p, i) => {
-    if (p.sekZ === 'brak') return;
+    if (p.sekZ === 'brak' || p.sek === 0) return;
     if (p.t === 'mlyn' && (cel === 'przychod' || p.pd === 0)) return;
     const zaznaczone = {};
     for (const id of mody[p.t] ?? []) zaznaczone[id] = true;
@@ -154,12 +154,13 @@ test('ties go to the shorter time, then the name by code units; zero and negativ
   assert.deepEqual(g.map((e) => [e.p.n, e.zbiory, e.wartosc]), [['Zero', 60, 0], ['Minus', 60, -300]]);
 });
 
-test('records without a time, and mill feeds without a figure for the goal, are left out', () => {
+test('records without a time (a player\'s plant whose time is not typed too), and mill feeds without a figure for the goal, are left out', () => {
   const pozycje = [
     { n: 'Pasza bez czasu', t: 'mlyn', f: 'mroczna', pd: 0, plon: 1, sek: 0, cena: 0, sekZ: 'brak' },
     { n: 'Pasza', t: 'mlyn', f: 'mroczna', pd: 0, plon: 1, sek: 420, cena: 0 },
     { n: 'Pasza z PD', t: 'mlyn', f: 'mroczna', pd: 3, plon: 1, sek: 420, cena: 5 },
     uprawa({ n: 'Bez ceny', cena: 0 }),
+    uprawa({ n: 'Roślina eventowa 1', sek: 0, pd: 50, wlasna: 0, evt: 1 }),
   ];
   assert.deepEqual(zaplanuj(pozycje, {}, {}, RANO, H, 'powrot', 'pd').map((e) => e.p.n), ['Bez ceny', 'Pasza z PD']);
   assert.deepEqual(zaplanuj(pozycje, {}, {}, RANO, H, 'powrot', 'przychod').map((e) => [e.p.n, e.jeden]), [['Bez ceny', 0]]);
