@@ -267,6 +267,8 @@ function zmieniono(e) {
     const opcje = document.getElementById('planerOpcje');
     if (opcje) opcje.hidden = !cel.checked;
     rysujListe();
+    // The filters may scroll on their own above the list: what was just opened is shown.
+    if (opcje && cel.checked) opcje.scrollIntoView({ block: 'nearest' });
   } else if (cel.name === 'planerTryb') {
     ustawTryb(cel.value === 'gra' ? 'gra' : 'powrot');
     rysujListe();
