@@ -81,6 +81,7 @@ test('the folded filters are summed up by what they hold', () => {
     [{ teren: 'mroczna', sort: 'pdh', tylkoMoje: false }, 'Strefa Pełni · najwięcej PD/godz.'],
     [{ grupa: 'mlyn', teren: 'glowna', sort: 'nazwa' }, 'Młyn · Farma Główna · alfabetycznie · dostępne'],
     [{ sort: 'czas', tylkoMoje: false, pokazEventy: true }, 'najkrótszy czas · z eventowymi'],
+    [{ grupa: 'uprawy', planer: 'planer: do 07:30' }, 'Uprawy · dostępne · planer: do 07:30'],
   ];
   for (const [zmiany, tekst] of przypadki) {
     assert.equal(podsumowanieFiltrow({ ...start, ...zmiany }, slowniki), tekst, JSON.stringify(zmiany));
