@@ -337,3 +337,20 @@ test('a database made before own sounds existed keeps its catalog when the sound
   await page.context().close();
   bezBledow();
 });
+
+test('a sound added in one tab is listed and chosen in the other tab\'s open dialog', async () => {
+  const kontekst = await env.przegladarka.newContext({ viewport: { width: 1280, height: 860 }, locale: 'pl-PL' });
+  const [a, b] = [await kontekst.newPage(), await kontekst.newPage()];
+  for (const p of [a, b]) {
+    p.on('pageerror', (e) => env.bledy.push(String(e)));
+    await p.goto(env.url);
+    await otworzDialog(p);
+  }
+  await dodaj(a, 'wspólny.wav', WAV, 'audio/wav');
+  const wartosc = (await zapisany(a)).dzwiek;
+  await czekajNaOpcje(b, [...WBUDOWANE, [wartosc, 'wspólny.wav'], BEZ]);
+  assert.equal(await wybrana(b), 'wspólny.wav');
+  assert.ok(await b.locator('#usunDzwiek').isVisible());
+  await kontekst.close();
+  bezBledow();
+});
