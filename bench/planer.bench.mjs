@@ -47,17 +47,21 @@ const opisz = (t) => `p50 ${ms(kwantyl(t, 0.5))}, p95 ${ms(kwantyl(t, 0.95))}, m
 // From the click on the planner's switch (its time stamp: when the click arrived) to the
 // end of the frame after its change has been handled: a frame callback, then a task
 // queued from it, which runs once that frame's style, layout and paint are done.
+// Beside it, the part spent in the page's handlers of that change (ranking and drawing).
 function czujnikPrzelacznika() {
   window.__wlaczenia = [];
   let klik = 0;
+  let poczatek = 0;
   document.addEventListener('click', (e) => { klik = e.timeStamp; }, true);
+  document.addEventListener('change', () => { poczatek = performance.now(); }, true);
   document.addEventListener('change', (e) => {
     const cel = /** @type {HTMLInputElement} */ (e.target);
     if (cel.id !== 'planerWl' || !cel.checked) return;
     const t0 = klik;
+    const obsluga = performance.now() - poczatek;
     requestAnimationFrame(() => {
       const k = new MessageChannel();
-      k.port1.onmessage = () => window.__wlaczenia.push(performance.now() - t0);
+      k.port1.onmessage = () => window.__wlaczenia.push([performance.now() - t0, obsluga]);
       k.port2.postMessage(0);
     });
   });
@@ -124,7 +128,9 @@ try {
   }
   const wlaczenia = await page.evaluate(() => window.__wlaczenia);
   const linia = await page.textContent('#lista .licznik');
-  console.log(`switching the planner on -> end of next frame, whole catalog ranked anew (${wlaczenia.length} switches): ${opisz(wlaczenia)}`);
+  console.log(`switching the planner on -> end of next frame, whole catalog ranked anew (${wlaczenia.length} switches): ` +
+    `${opisz(wlaczenia.map((x) => x[0]))}; ranking and drawing the list p50 ${ms(kwantyl(wlaczenia.map((x) => x[1]), 0.5))}, ` +
+    `p95 ${ms(kwantyl(wlaczenia.map((x) => x[1]), 0.95))}`);
   console.log(`  list line: ${linia}`);
 
   // Keystrokes with the planner on and off in turns, so that both meet the same load of
