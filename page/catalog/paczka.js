@@ -11,7 +11,7 @@
 // nothing is written to any path. Every refusal is said in Polish, whatever failed.
 
 import { sprawdzKatalog, opiszProblemy, liczebnik } from './sprawdz.js';
-import { BladZip, spisArchiwum, rozpakujWpis, czyCalyPng } from './zip.js';
+import { BladZip, spisArchiwum, rozpakujWpis, sumaPng } from './zip.js';
 
 export const LIMITY = {
   /** bytes of the file as picked */
@@ -247,9 +247,10 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
     else if (ikony.has(id)) pominiete.powtorzone++;
     else {
       try {
-        const png = await rozpakujWpis(bajty, w, przerwa, zapas);
+        // The archive's CRC-32 is compared here, from the picture's own sums.
+        const png = await rozpakujWpis(bajty, w, przerwa, zapas, true);
         if (!czyPng(png)) pominiete.nieobrazki++;
-        else if (!czyCalyPng(png)) pominiete.uszkodzone++;
+        else if (sumaPng(png) !== w.crc) pominiete.uszkodzone++;
         else ikony.set(id, png);
       } catch (e) {
         if (e instanceof BladZip && e.cause === 'zapas') throw uszkodzony(e, 'Archiwum zip jest uszkodzone');

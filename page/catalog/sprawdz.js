@@ -427,5 +427,6 @@ export function opiszProblemy(problemy, ile = 5, wszystkich = problemy.length) {
 export function liczebnik(n, jeden, kilka, wiele) {
   if (n === 1) return `1 ${jeden}`;
   const d = n % 10, s = n % 100;
-  return `${n} ${d >= 2 && d <= 4 && (s < 12 || s > 14) ? kilka : wiele}`;
+  // Grouped the Polish way from five digits on ("22 500 003 błędy", "2127 pozycji").
+  return `${n.toLocaleString('pl-PL')} ${d >= 2 && d <= 4 && (s < 12 || s > 14) ? kilka : wiele}`;
 }

@@ -1,4 +1,4 @@
-// Exports: BladZip, spisArchiwum(bajty, wpisow), rozpakujWpis(bajty, wpis, przerwa), crc32(bajty), czyCalyPng(b) — the
+// Exports: BladZip, spisArchiwum(bajty, wpisow), rozpakujWpis(bajty, wpis, …), crc32(bajty, …), polaczCrc(a, b, dl), sumaPng(b) — the
 // parts of a zip archive the catalog import reads, done with bounded work.
 //
 // fflate inflates well but lists an archive without the places of its entries, and its
@@ -108,9 +108,10 @@ export function spisArchiwum(b, najwiecejWpisow) {
  * @param {() => Promise<void>|void} [przerwa] called between pieces of the work
  * @param {Zapas} [zapas] shared by the entries of one archive; when it runs out, `BladZip`
  *   with the cause 'zapas' (the whole archive is to be refused)
+ * @param {boolean} [bezSumy] the caller compares the CRC-32 itself (a PNG's, see sumaPng)
  * @returns {Promise<Uint8Array>}
  */
-export async function rozpakujWpis(b, w, przerwa, zapas = { bajty: 64 * 1024 * 1024 }) {
+export async function rozpakujWpis(b, w, przerwa, zapas = { bajty: 64 * 1024 * 1024 }, bezSumy = false) {
   if (w.szyfrowany) throw new BladZip('jest zaszyfrowany');
   if (w.metoda !== 0 && w.metoda !== 8) throw new BladZip(`jest spakowany metodą, której program nie zna (${w.metoda})`);
   const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
@@ -154,7 +155,7 @@ export async function rozpakujWpis(b, w, przerwa, zapas = { bajty: 64 * 1024 * 1
     if (zaDuzo) throw new BladZip(`po rozpakowaniu ma więcej niż ${w.rozmiar.toLocaleString('pl-PL')} B, które podaje spis`);
     if (zrobione !== w.rozmiar) throw new BladZip('po rozpakowaniu ma mniej danych, niż podaje spis');
   }
-  if (crc32(wynik) !== w.crc) throw new BladZip('suma kontrolna CRC-32 się nie zgadza');
+  if (!bezSumy && crc32(wynik) !== w.crc) throw new BladZip('suma kontrolna CRC-32 się nie zgadza');
   return wynik;
 }
 
@@ -180,10 +181,11 @@ function tabliceCrc() {
  * @param {Uint8Array} b
  * @param {number} [od]
  * @param {number} [do_]
+ * @param {number} [dotad] the CRC-32 of what came before, to go on from
  */
-export function crc32(b, od = 0, do_ = b.length) {
+export function crc32(b, od = 0, do_ = b.length, dotad = 0) {
   const t = TABLICE_CRC ??= tabliceCrc();
-  let c = ~0;
+  let c = ~dotad;
   let i = od;
   for (; i + 8 <= do_; i += 8) {
     const a = c ^ (b[i] | b[i + 1] << 8 | b[i + 2] << 16 | b[i + 3] << 24);
@@ -194,34 +196,81 @@ export function crc32(b, od = 0, do_ = b.length) {
   return ~c >>> 0;
 }
 
+// Joining two CRC-32s (zlib's crc32_combine): arithmetic on polynomials modulo the CRC's
+// own, so that a PNG's whole sum follows from the sums of its chunks in one pass.
+const WIELOMIAN = 0xedb88320;
+
+/** a·b modulo the polynomial (bit 31 is x^0). @param {number} a not 0 @param {number} b */
+function iloczyn(a, b) {
+  let m = 0x80000000;
+  let p = 0;
+  for (;;) {
+    if (a & m) {
+      p ^= b;
+      if ((a & (m - 1)) === 0) break;
+    }
+    m >>>= 1;
+    b = b & 1 ? (b >>> 1) ^ WIELOMIAN : b >>> 1;
+  }
+  return p >>> 0;
+}
+
+/** x^(2^k) modulo the polynomial, k = 0 … 31. */
+const POTEGI = (() => {
+  const t = new Uint32Array(32);
+  let p = 1 << 30;
+  t[0] = p;
+  for (let n = 1; n < 32; n++) t[n] = p = iloczyn(p, p);
+  return t;
+})();
+
+/**
+ * The CRC-32 of A followed by B, from the CRC-32 of each and B's length.
+ * @param {number} a @param {number} b @param {number} dlB
+ */
+export function polaczCrc(a, b, dlB) {
+  let p = 0x80000000;
+  // x^(8·dlB): dlB bytes of zeros shift A's sum along.
+  for (let n = dlB, k = 3; n > 0; n = Math.floor(n / 2), k++) if (n % 2) p = iloczyn(POTEGI[k & 31], p);
+  return (iloczyn(p, a) ^ b) >>> 0;
+}
+
 const SYGNATURA_PNG = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
 /**
- * A whole PNG file: its signature, then chunks each whole with its CRC, the header chunk
- * first with a size and known bit depth, at least one image data chunk, and the end chunk.
- * The image data itself is left to the browser; a picture damaged in a way this cannot
- * see still only fails to show.
+ * The CRC-32 of a whole PNG file, or -1 when it is not whole: its signature, then chunks
+ * each whole with its CRC, the header chunk first with a size and a known bit depth, at
+ * least one image data chunk, and the end chunk. Every byte is summed once: the file's
+ * sum is joined from the chunks' own (polaczCrc), so that checking the archive's CRC of a
+ * picture costs nothing beyond checking the picture. The image data itself is left to the
+ * browser; a picture damaged in a way this cannot see still only fails to show.
  * @param {Uint8Array} b
  */
-export function czyCalyPng(b) {
-  if (b.length < 8 + 25 + 12) return false;
-  for (let i = 0; i < 8; i++) if (b[i] !== SYGNATURA_PNG[i]) return false;
+export function sumaPng(b) {
+  if (b.length < 8 + 25 + 12) return -1;
+  for (let i = 0; i < 8; i++) if (b[i] !== SYGNATURA_PNG[i]) return -1;
   const v = new DataView(b.buffer, b.byteOffset, b.byteLength);
+  let calosc = crc32(b, 0, 8);
   let p = 8;
   let obraz = false;
   for (let n = 0; p + 12 <= b.length; n++) {
     const dl = v.getUint32(p);
-    const typ = String.fromCharCode(b[p + 4], b[p + 5], b[p + 6], b[p + 7]);
-    if (dl > b.length - p - 12) return false;
-    if (crc32(b, p + 4, p + 8 + dl) !== v.getUint32(p + 8 + dl)) return false;
+    if (dl > b.length - p - 12) return -1;
+    const kawalka = crc32(b, p + 4, p + 8 + dl);
+    if (kawalka !== v.getUint32(p + 8 + dl)) return -1;
+    calosc = crc32(b, p, p + 4, calosc);
+    calosc = polaczCrc(calosc, kawalka, dl + 4);
+    calosc = crc32(b, p + 8 + dl, p + 12 + dl, calosc);
+    // The chunk's name, as four bytes: IHDR, IDAT, IEND.
+    const typ = v.getUint32(p + 4);
     if (n === 0) {
-      if (typ !== 'IHDR' || dl !== 13) return false;
-      const szer = v.getUint32(p + 8), wys = v.getUint32(p + 12), glebia = b[p + 16];
-      if (szer === 0 || wys === 0 || ![1, 2, 4, 8, 16].includes(glebia)) return false;
+      if (typ !== 0x49484452 || dl !== 13) return -1;
+      const glebia = b[p + 16];
+      if (v.getUint32(p + 8) === 0 || v.getUint32(p + 12) === 0 || !(glebia === 1 || glebia === 2 || glebia === 4 || glebia === 8 || glebia === 16)) return -1;
     }
-    if (typ === 'IDAT') obraz = true;
-    if (typ === 'IEND') return obraz;
+    if (typ === 0x49444154) obraz = true;
+    if (typ === 0x49454e44) return obraz ? crc32(b, p + 12 + dl, b.length, calosc) : -1;
     p += 12 + dl;
   }
-  return false;
+  return -1;
 }

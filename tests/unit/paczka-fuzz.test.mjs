@@ -8,7 +8,7 @@ import { crc32 as crc32Node } from 'node:zlib';
 import fc from 'fast-check';
 import { czytajPaczke, BladPaczki } from '../../page/catalog/paczka.js';
 import { sprawdzKatalog } from '../../page/catalog/sprawdz.js';
-import { crc32, czyCalyPng } from '../../page/catalog/zip.js';
+import { crc32, polaczCrc, sumaPng } from '../../page/catalog/zip.js';
 import { zip, maly, tekst, PNG } from '../wrogie.mjs';
 
 const SEKUNDY = 3;
@@ -30,7 +30,7 @@ async function sprawdzOdpowiedz(b) {
     const p = await czytajPaczke(plik(b), { przerwa: async () => {} });
     assert.equal(sprawdzKatalog(p.katalog).ileBledow, 0);
     assert.equal(p.tekst, JSON.stringify(p.katalog));
-    for (const png of p.ikony.values()) assert.ok(czyCalyPng(png));
+    for (const png of p.ikony.values()) assert.equal(sumaPng(png), crc32Node(png));
   } catch (e) {
     if (!(e instanceof BladPaczki)) throw e;
     assert.doesNotMatch(e.message, ANGIELSKI);
@@ -94,13 +94,17 @@ test('any JSON anywhere in a catalog: the rules answer, briefly, and never throw
   }), USTAWIENIA);
 });
 
-test('CRC-32 as zlib computes it, and a PNG taken only whole', () => {
-  fc.assert(fc.property(fc.uint8Array({ maxLength: 2000 }), (b) => crc32(b) === crc32Node(b)), { numRuns: 200 });
-  assert.ok(czyCalyPng(PNG));
+test('CRC-32 as zlib computes it, joined too, and a PNG taken only whole', () => {
+  fc.assert(fc.property(fc.uint8Array({ maxLength: 2000 }), fc.uint8Array({ maxLength: 2000 }), (a, b) => {
+    const ab = new Uint8Array([...a, ...b]);
+    return crc32(ab) === crc32Node(ab) && polaczCrc(crc32(a), crc32(b), b.length) === crc32Node(ab) && crc32(ab, a.length, ab.length, crc32(a)) === crc32Node(ab);
+  }), { numRuns: 300 });
+  assert.equal(sumaPng(PNG), crc32Node(PNG));
+  assert.equal(sumaPng(new Uint8Array([...PNG, 1, 2, 3])), crc32Node(new Uint8Array([...PNG, 1, 2, 3])));
   fc.assert(fc.property(fc.nat(PNG.length - 1), fc.integer({ min: 0, max: 7 }), (i, bit) => {
     const b = PNG.slice();
     b[i] ^= 1 << bit;
     // Every byte of a PNG lies in a chunk under a CRC, or in the signature and lengths.
-    return !czyCalyPng(b) && !czyCalyPng(PNG.subarray(0, i));
+    return sumaPng(b) === -1 && sumaPng(PNG.subarray(0, i)) === -1;
   }), { numRuns: 300 });
 });
