@@ -15,7 +15,9 @@
 #include "app/app_context.h"
 #include "assets/request_handler.h"
 #include "shell/gtk/entry_page.h"
+#include "shell/gtk/clean_exit.h"
 #include "shell/gtk/gpu_probe.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
 
 namespace agrolik {
@@ -26,19 +28,21 @@ constexpr std::string_view kOrigin = "agrolik://localhost";
 // The page shows an alarm by putting a bell in front of its title.
 constexpr std::string_view kAlarmMark = "\xF0\x9F\x94\x94";
 
-struct Shell {
-  const AppContext* app = nullptr;
-  EntryPage* entry = nullptr;
-  GtkWindow* window = nullptr;
-  WebKitWebView* view = nullptr;
-};
-
 template <typename T>
 struct GObjectUnref {
   void operator()(T* p) const { if (p) g_object_unref(p); }
 };
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+struct Shell {
+  const AppContext* app = nullptr;
+  EntryPage* entry = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GPtr<WebKitWebContext> context;
+  GPtr<WebKitWebsiteDataManager> manager;
+};
 
 struct GFreeChars {
   void operator()(char* p) const { g_free(p); }
@@ -172,6 +176,7 @@ void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 
 void titleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
   const Shell* shell = static_cast<const Shell*>(data);
+  if (!shell->window) return;
   const char* title = webkit_web_view_get_title(view);
   const bool alarm = title && std::string_view(title).starts_with(kAlarmMark);
   const std::string plain(shell->app->window.title);
@@ -203,25 +208,16 @@ GdkPixbuf* iconPixbuf(const WindowIcon& icon) {
   return gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 16 * 4, nullptr, nullptr);
 }
 
-}  // namespace
+void windowDestroyed(GtkWidget*, gpointer data) {
+  Shell* shell = static_cast<Shell*>(data);
+  shell->window = nullptr;
+  shell->view = nullptr;
+}
 
-int runMainWindow(const AppContext& app) {
-  GpuProbe gpu;  // looks while the window is being set up
-  EntryPage page(*app.files, kOrigin, std::string("/").append(app.entryDocument));  // decodes meanwhile
-  // Matches StartupWMClass in the .desktop entry, so the desktop pairs the two.
-  g_set_prgname("agrolik");
-  if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open display");
-  const std::string productName(app.productName);
-  g_set_application_name(productName.c_str());
+// --- the main window, opened once and closed once ------------------------------
 
-  Shell shell;
-  shell.app = &app;
-  shell.entry = &page;
-
-  // Local storage and the notification permission live here, under the
-  // identifier, so they outlive the program and its updates.
-  const std::string data = dataFolder(g_get_user_data_dir(), app.identifier, "data");
-  const std::string cache = dataFolder(g_get_user_cache_dir(), app.identifier, "cache");
+GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::string& cache, GpuProbe& gpu) {
+  const AppContext& app = *shell.app;
   GPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
       WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory",
       cache.c_str(), nullptr)));
@@ -273,7 +269,7 @@ int runMainWindow(const AppContext& app) {
   g_signal_connect(view, "permission-request", G_CALLBACK(permissionRequest), nullptr);
   g_signal_connect(view, "notify::title", G_CALLBACK(titleChanged), &shell);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(focusIn), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(windowDestroyed), &shell);
 
   gtk_container_add(GTK_CONTAINER(window), view);
   if (gpu.choice() == Compositing::Never)
@@ -283,9 +279,45 @@ int runMainWindow(const AppContext& app) {
   webkit_web_view_load_uri(shell.view, entry.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);
+  shell.manager = std::move(manager);
+  shell.context = std::move(context);
+  return shell.window;
+}
 
-  gtk_main();
-  return 0;
+// Whatever ends the program: with the view and the website data gone, WebKit
+// commits local storage and its processes end; the program waits for that (a
+// little while at most), so the page's last change is on disk when it exits.
+void closeMainWindow(Shell& shell) {
+  gtk::closeWebKit(GTK_WIDGET(shell.window), shell.manager.get(), [&] {
+    shell.context.reset();
+    shell.manager.reset();
+  });
+}
+
+}  // namespace
+
+int runMainWindow(const AppContext& app) {
+  GpuProbe gpu;  // looks while the window is being set up
+  EntryPage page(*app.files, kOrigin, std::string("/").append(app.entryDocument));  // decodes meanwhile
+  // Matches StartupWMClass in the .desktop entry, so the desktop pairs the two.
+  g_set_prgname("agrolik");
+  if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open display");
+  const std::string productName(app.productName);
+  g_set_application_name(productName.c_str());
+
+  Shell shell;
+  shell.app = &app;
+  shell.entry = &page;
+
+  // Local storage and the notification permission live here, under the
+  // identifier, so they outlive the program and its updates.
+  const std::string data = dataFolder(g_get_user_data_dir(), app.identifier, "data");
+  const std::string cache = dataFolder(g_get_user_cache_dir(), app.identifier, "cache");
+  const gtk::MainWindowHooks hooks{
+      .open = [&] { return openMainWindow(shell, data, cache, gpu); },
+      .close = [&] { closeMainWindow(shell); },
+  };
+  return gtk::runAsOnlyInstance(std::string(app.identifier), data, hooks);
 }
 
 }  // namespace agrolik
