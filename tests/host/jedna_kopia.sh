@@ -171,8 +171,8 @@ second_start_without_bus() {
     sleep 0.1
   done
   check "no bus: the refused start ends with status 0 once the dialog is closed (got $status)" test "$status" = 0
-  check "no bus: the first program runs on with its window" \
-    bash -c "kill -0 $first && [ \"\$(map_state $first_window)\" = IsViewable ]"
+  check "no bus: the first program runs on with its window ($(map_state "$first_window"))" \
+    bash -c "kill -0 $first && [ $(map_state "$first_window") = IsViewable ]"
   check "no bus: the stored record is untouched" test "$(ag2_record "$data")" = "$record"
   APP_PID=$first WINDOW=$first_window
   settings_quit
