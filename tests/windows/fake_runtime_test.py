@@ -2,8 +2,8 @@
 """Runs agrolik.exe under wine against the stand-in runtime (fake_runtime/) and
 checks what the shell did: window size at 100 % and 150 % scaling, centring,
 minimum size, webview settings, the data folder, answers to the page's requests,
-links, the alarm title, permissions, closing with status 0, and a start failure
-with the right text for each step that can fail.
+links, the alarm title, permissions, closing with status 0, a second start while
+the first runs, and a start failure with the right text for each step that can fail.
 
 Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
 WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
@@ -12,6 +12,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 CLIENT_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 STATE_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -151,6 +152,39 @@ def check_running(exe, www, workdir, dpi):
     check("the webview is closed with the window", "closed" in lines)
 
 
+def check_second_start(exe, workdir):
+    """A second start while the first copy runs: the mutex is taken, the first
+    window (minimised by the stand-in) is brought back, the second ends with 0."""
+    first_log, second_log = (os.path.join(workdir, n) for n in ("first.log", "second.log"))
+    for log in (first_log, second_log):
+        if os.path.exists(log):
+            os.remove(log)
+    first = subprocess.Popen(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=first_log, AGROLIK_FAKE_SCENARIO="stay"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    read = lambda path: open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+    for _ in range(1200):
+        if any(l.startswith("minimised") for l in read(first_log)) or first.poll() is not None:
+            break
+        time.sleep(0.1)
+    check("second start: the first copy runs with its window minimised",
+          "minimised iconic=1" in read(first_log), str(read(first_log)[-3:]))
+    second = subprocess.run(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=second_log, AGROLIK_FAKE_SCENARIO=""),
+                            capture_output=True, timeout=180)
+    try:
+        first_status = first.wait(timeout=180)
+    except subprocess.TimeoutExpired:
+        first.kill()
+        first_status = "timeout"
+    lines = read(first_log)
+    check("second start: ends with status 0", second.returncode == 0,
+          f"{second.returncode} {second.stderr.decode('utf-8', 'replace')!r}")
+    check("second start: never starts a webview of its own", read(second_log) == [], str(read(second_log)[:3]))
+    check("second start: the first window is restored and brought to the foreground",
+          "restored foreground=1" in lines, str(lines[-3:]))
+    check("second start: the first copy goes on, then closes with status 0",
+          first_status == 0 and "closed" in lines, f"{first_status} {lines[-2:]}")
+
+
 def main():
     exe, dll, www = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as workdir:
@@ -162,6 +196,7 @@ def main():
         try:
             register(workdir, VERSION, location, 96)
             check_running(exe, www, workdir, 96)
+            check_second_start(exe, workdir)
             register(workdir, VERSION, location, 144)
             check_running(exe, www, workdir, 144)
             register(workdir, VERSION, location, 96)

@@ -1,8 +1,10 @@
 // The Windows shell's decisions, run under wine: window geometry at a given scale,
 // which links leave the window, the title bar during an alarm, how a response
-// reaches WebView2, finding the runtime, and our COM objects' manners.
+// reaches WebView2, finding the runtime, our COM objects' manners, and one copy
+// per player.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <new>
 #include <set>
@@ -15,6 +17,7 @@
 #include "shell/win32/dpi.h"
 #include "shell/win32/runtime_locator.h"
 #include "shell/win32/shell_logic.h"
+#include "shell/win32/single_instance.h"
 #include "shell/win32/text.h"
 
 namespace agrolik::win32 {
@@ -304,6 +307,51 @@ TEST(ComObjects, HandlersStopEveryExceptionAtInvoke) {
   auto* silent = new EnvHandler(wv2::IID_EnvironmentCompletedHandler, throwers[1]);
   EXPECT_EQ(static_cast<wv2::EnvironmentCompletedHandler*>(silent)->Invoke(S_OK, nullptr), E_FAIL);
   silent->Release();
+}
+
+TEST(SingleInstance, OneMutexNamePerUserInTheSessionNamespace) {
+  EXPECT_EQ(instanceMutexName(L"pl.agrolik.kalkulator", L"S-1-5-21-1-2-3-1001"),
+            L"Local\\pl.agrolik.kalkulator.S-1-5-21-1-2-3-1001");
+  EXPECT_EQ(instanceMutexName(L"pl.agrolik.kalkulator", L""), L"Local\\pl.agrolik.kalkulator");
+  EXPECT_TRUE(currentUserSid().starts_with(L"S-1-")) << toUtf8(currentUserSid());
+}
+
+int bringToFrontAsked = 0;
+LRESULT CALLBACK runningCopyWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == bringToFrontMessage()) {
+    ++bringToFrontAsked;
+    return kBroughtToFront;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// While one claim holds the mutex, the next hands the start over to the running
+// copy's window; with no window to answer it gives up after its patience; once the
+// holder has gone the next claim runs.
+TEST(SingleInstance, ASecondStartHandsOverToTheRunningWindow) {
+  using namespace std::chrono_literals;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = runningCopyWindow;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"AgrolikRunningCopyTest";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  const std::wstring id = L"pl.agrolik.test." + std::to_wstring(GetCurrentProcessId());
+  {
+    const SingleInstance first(id, wc.lpszClassName, 0ms);
+    EXPECT_EQ(first.start(), Start::First);
+    const SingleInstance second(id, wc.lpszClassName, 0ms);
+    EXPECT_EQ(second.start(), Start::HandedOver);
+    EXPECT_EQ(bringToFrontAsked, 1);
+    DestroyWindow(window);
+    const ULONGLONG before = GetTickCount64();
+    const SingleInstance third(id, wc.lpszClassName, 300ms);
+    EXPECT_EQ(third.start(), Start::Unreachable);
+    EXPECT_GE(GetTickCount64() - before, 250u);
+  }
+  const SingleInstance after(id, wc.lpszClassName, 0ms);
+  EXPECT_EQ(after.start(), Start::First);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -18,6 +19,7 @@
 #include "shell/win32/dpi.h"
 #include "shell/win32/runtime_locator.h"
 #include "shell/win32/shell_logic.h"
+#include "shell/win32/single_instance.h"
 #include "shell/win32/text.h"
 #include "shell/win32/webview2_api.h"
 
@@ -394,6 +396,12 @@ class MainWindow {
         return DefWindowProcW(gone, message, wParam, lParam);
       }
       default:
+        if (message == bringToFrontMessage()) {
+          // While the webview starts the window is still hidden; it comes up in
+          // front of the others once it is ready anyway.
+          if (running_) bringToFront(hwnd_);
+          return kBroughtToFront;
+        }
         return DefWindowProcW(hwnd_, message, wParam, lParam);
     }
   }
@@ -414,6 +422,14 @@ class MainWindow {
 
 int runMainWindow(const AppContext& app) {
   enablePerMonitorDpiAwareness();
+  // One copy per player: a second start brings the running window forward and ends
+  // before it touches the webview or the data folder.
+  const SingleInstance instance(toWide(app.identifier), kWindowClass, std::chrono::milliseconds(5000));
+  if (instance.start() == Start::HandedOver) return 0;
+  if (instance.start() == Start::Unreachable) {
+    tellAlreadyRunning();
+    return 0;
+  }
   ComApartment com;
 
   // The runtime is found before any window exists, so a missing one leaves

@@ -4,7 +4,8 @@
 // with them, then plays a few events through the shell's handlers (requests for
 // the page and a sound, links, an alarm title, permission requests) and closes the
 // window. Everything it sees goes as lines to the file named by AGROLIK_FAKE_LOG;
-// AGROLIK_FAKE_SCENARIO makes one step fail instead.
+// AGROLIK_FAKE_SCENARIO makes one step fail instead, or ("stay") keeps the window
+// open, minimised, until a second start brings it back.
 //
 // It implements the interfaces as the shell declares them, so it checks the
 // shell's behaviour, not that the declarations match Microsoft's runtime.
@@ -468,6 +469,26 @@ std::string windowTitle(HWND hwnd) {
   return toUtf8(text);
 }
 
+// The first copy, for a second start: the window is minimised and stays open
+// until something brings it back (or a minute has passed), then closes.
+HWND watched = nullptr;
+int watchedTicks = 0;
+void CALLBACK checkBroughtBack(HWND, UINT, UINT_PTR timer, DWORD) {
+  const bool back = !IsIconic(watched);
+  if (!back && ++watchedTicks < 600) return;
+  KillTimer(nullptr, timer);
+  log(back ? std::string("restored foreground=") + (GetForegroundWindow() == watched ? "1" : "0") : "never-restored");
+  log("closing");
+  PostMessageW(watched, WM_CLOSE, 0, 0);
+}
+
+void waitToBeBroughtBack(HWND parent) {
+  ShowWindow(parent, SW_MINIMIZE);
+  log(std::string("minimised iconic=") + (IsIconic(parent) ? "1" : "0"));
+  watched = parent;
+  SetTimer(nullptr, 0, 100, &checkBroughtBack);
+}
+
 void FakeWebView::playEvents() {
   RECT client;
   GetClientRect(parent, &client);
@@ -567,6 +588,10 @@ void FakeWebView::playEvents() {
   log("dpi-changed " + std::to_string(moved.left) + " " + std::to_string(moved.top) + " " +
       std::to_string(moved.right) + " " + std::to_string(moved.bottom));
 
+  if (scenario() == "stay") {
+    waitToBeBroughtBack(parent);
+    return;
+  }
   log("closing");
   PostMessageW(parent, WM_CLOSE, 0, 0);
 }

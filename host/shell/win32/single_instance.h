@@ -1,0 +1,56 @@
+// One program per player on Windows: a named mutex per user says whether a copy
+// already runs; a second start asks that copy's window to come to the front (a
+// registered window message, after allowing it to take the foreground) and ends.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace agrolik::win32 {
+
+// "Local\<identifier>.<user SID>": one name per user and session; another user
+// started in the same session (runas) has a name, and a data folder, of their own.
+std::wstring instanceMutexName(std::wstring_view identifier, std::wstring_view userSid);
+
+// The current user's SID as text ("S-1-5-21-..."), or "" when it cannot be read.
+std::wstring currentUserSid();
+
+// The message a second start sends to the running copy's main window, and the
+// answer that window gives once it has come to the front.
+UINT bringToFrontMessage();
+inline constexpr LRESULT kBroughtToFront = 0x41677;
+
+enum class Start {
+  First,       // no other copy: this one runs, holding the mutex
+  HandedOver,  // the running copy's window came to the front: end with status 0
+  Unreachable  // a copy holds the mutex but no window answered in time
+};
+
+class SingleInstance {
+ public:
+  // Claims the mutex, or hands the start over to the window of class `windowClass`
+  // of the copy that holds it. A copy that is closing lets go of the mutex within
+  // `patience`, and this one then runs.
+  SingleInstance(std::wstring_view identifier, const wchar_t* windowClass, std::chrono::milliseconds patience);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  Start start() const { return start_; }
+
+ private:
+  HANDLE mutex_ = nullptr;
+  Start start_ = Start::First;
+};
+
+// What the running copy does with the message: restored if minimised, shown and
+// brought to the foreground; its taskbar button flashes when Windows refuses that.
+void bringToFront(HWND window);
+
+// "Agrolik już działa.": said when the running copy's window could not be reached.
+void tellAlreadyRunning();
+
+}  // namespace agrolik::win32
