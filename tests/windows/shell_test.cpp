@@ -316,41 +316,22 @@ TEST(SingleInstance, OneMutexNamePerUserInTheSessionNamespace) {
   EXPECT_TRUE(currentUserSid().starts_with(L"S-1-")) << toUtf8(currentUserSid());
 }
 
-int bringToFrontAsked = 0;
-LRESULT CALLBACK runningCopyWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == bringToFrontMessage()) {
-    ++bringToFrontAsked;
-    return kBroughtToFront;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// While one claim holds the mutex, the next hands the start over to the running
-// copy's window; with no window to answer it gives up after its patience; once the
-// holder has gone the next claim runs.
-TEST(SingleInstance, ASecondStartHandsOverToTheRunningWindow) {
+// While one claim holds the mutex, the next looks for the running copy's window;
+// with none to answer it gives up after its patience; once the holder has gone the
+// next claim runs. (The hand-over to a real window is run end to end against the
+// stand-in runtime, where there is a display.)
+TEST(SingleInstance, TheMutexIsHeldUntilItsHolderEnds) {
   using namespace std::chrono_literals;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = runningCopyWindow;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"AgrolikRunningCopyTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-  ASSERT_NE(window, nullptr);
   const std::wstring id = L"pl.agrolik.test." + std::to_wstring(GetCurrentProcessId());
   {
-    const SingleInstance first(id, wc.lpszClassName, 0ms);
+    const SingleInstance first(id, L"AgrolikNoSuchWindowClass", 0ms);
     EXPECT_EQ(first.start(), Start::First);
-    const SingleInstance second(id, wc.lpszClassName, 0ms);
-    EXPECT_EQ(second.start(), Start::HandedOver);
-    EXPECT_EQ(bringToFrontAsked, 1);
-    DestroyWindow(window);
     const ULONGLONG before = GetTickCount64();
-    const SingleInstance third(id, wc.lpszClassName, 300ms);
-    EXPECT_EQ(third.start(), Start::Unreachable);
+    const SingleInstance second(id, L"AgrolikNoSuchWindowClass", 300ms);
+    EXPECT_EQ(second.start(), Start::Unreachable);
     EXPECT_GE(GetTickCount64() - before, 250u);
   }
-  const SingleInstance after(id, wc.lpszClassName, 0ms);
+  const SingleInstance after(id, L"AgrolikNoSuchWindowClass", 0ms);
   EXPECT_EQ(after.start(), Start::First);
 }
 
