@@ -202,6 +202,51 @@ term_keeps_change() {
     test "$(ag2_summary "$data")" = 'Farma nr 1,Farma nr 2|0|300/12,100/0'
 }
 
+# --- the session ends (logout) 50 ms after a change: the change is on disk ---------------
+# The desktop's session manager is a stand-in (tests/host/menedzer_sesji.py) on a private
+# bus: the program registers with it, and it ends the session as GNOME does at logout.
+session_end_keeps_change() {
+  local data fifo sm i
+  new_user_folders
+  data=$XDG_DATA_HOME/pl.agrolik.kalkulator
+  if ! /usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null; then
+    check "session end: python3-gi present for the stand-in session manager (make setup installs it)" false
+    return
+  fi
+  bus_start || { check "session end: a private session bus starts" false; return; }
+  fifo=$HOST_TMP/session.in
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  /usr/bin/python3 tests/host/menedzer_sesji.py <"$fifo" >"$HOST_TMP/session.out" 2>"$HOST_TMP/session.err" &
+  sm=$!
+  HOST_PIDS+=("$sm")
+  exec {SESSION_FD}>"$fifo"
+  for i in $(seq 100); do
+    grep -q '^ready' "$HOST_TMP/session.out" && break
+    sleep 0.05
+  done
+  if settings_start; then
+    check "session end: the program registers with the session manager" \
+      grep -q '^registered pl.agrolik.kalkulator$' "$HOST_TMP/session.out"
+    open_settings
+    keys Tab Tab Tab Tab
+    xdotool key --clearmodifiers Return  # "+ Dodaj profil": the change
+    sleep 0.05
+    echo end >&"$SESSION_FD"
+    wait_app_exit 15
+    check "session end 50 ms after a change: the program agrees to it" grep -q '^response yes' "$HOST_TMP/session.out"
+    check "session end 50 ms after a change: exits with status 0 (got $APP_STATUS)" test "$APP_STATUS" = 0
+    check "session end 50 ms after a change: the change is on disk once the program has ended (stored: $(ag2_summary "$data"))" \
+      test "$(ag2_summary "$data")" = 'Farma nr 1,Farma nr 2|0|300/12,100/0'
+  else
+    check "session end: the program starts with a session manager on the bus" false
+  fi
+  exec {SESSION_FD}>&-
+  kill "$sm" 2>/dev/null
+  wait "$sm" 2>/dev/null
+  bus_stop
+}
+
 if ! command -v python3 >/dev/null; then
   check "one copy: python3 present to read the stored record" false
 else
@@ -212,4 +257,5 @@ else
   fi
   second_start_without_bus
   term_keeps_change
+  session_end_keeps_change
 fi

@@ -1,0 +1,11 @@
+// What ending the Linux program loses a given time after a change: bench/zapis.sh
+// (the real program with the shipped page under Xvfb). Takes no page of its own.
+//
+//   node bench/zapis.bench.mjs [--powtorzenia N]
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+
+const arg = process.argv.slice(2);
+const i = arg.indexOf('--powtorzenia');
+const powtorzenia = i >= 0 ? arg[i + 1] : '2';
+execFileSync('bash', [join(import.meta.dirname, 'zapis.sh'), powtorzenia], { stdio: 'inherit' });
