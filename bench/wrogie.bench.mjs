@@ -62,6 +62,13 @@ try {
   await page.addInitScript(czujnik);
   await page.goto(serwer.url);
   await page.click('#zarzadzajProfilami');
+  // The same timer in the idle page for as long: what the machine itself adds.
+  const spokoj = await page.evaluate(() => new Promise((gotowe) => {
+    let ostatni = performance.now(), najdluzej = 0;
+    const id = setInterval(() => { const t = performance.now(); najdluzej = Math.max(najdluzej, t - ostatni); ostatni = t; }, 50);
+    setTimeout(() => { clearInterval(id); gotowe(najdluzej); }, 5000);
+  }));
+  console.log(`calibration: the idle page's longest wait of the same timer over 5 s: ${spokoj.toFixed(0)} ms`);
   let najgorszy = 0;
   for (const p of pliki) {
     await page.evaluate(() => { document.getElementById('katalogWynik').textContent = ''; });
