@@ -8,7 +8,8 @@ import { policz, pozycjaZWariantem, NAZWY_WARIANTU } from '../calc/index.js';
 import { zapisz, dociagnij } from '../settings/magazyn.js';
 import { odswiezTerminZbioru, rysujKarte } from '../views/karta.js';
 import { odpalAlarm } from './sygnal.js';
-import { doOdpalenia, nazwaAlarmu, odpalZalegle, sortujAlarmy, stanAlarmu } from './terminy.js';
+import { nazwaAlarmu, sortujAlarmy, stanAlarmu } from './terminy.js';
+import { zrobOdpalacz } from './zamek.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 
@@ -106,17 +107,18 @@ export function rysujAlarmy() {
 }
 
 /**
- * Fires what fell due by `now`, once across every tab of the page: another tab may have
- * fired it already, so its marks are taken in first. The marks are stored at once, in
- * one write, so that a restart does not fire the same alarms again; where they cannot be
- * stored, the next start fires them, as it would have anyway.
- * @param {number} now
+ * Fires what fell due, once across every tab of the page (how: zamek.js). The marks are
+ * stored at once, in one write, so that a restart does not fire the same alarms again;
+ * where they cannot be stored, the next start fires them, as it would have anyway.
  */
-function odpalNalezne(now) {
-  if (!doOdpalenia(stan.alarmy, now).length) return;
-  dociagnij();
-  odpalZalegle(stan.alarmy, now, (a) => bezpiecznie(() => odpalAlarm(a)), () => zapisz());
-}
+const odpalNalezne = zrobOdpalacz({
+  zamki: typeof navigator !== 'undefined' ? navigator.locks : null,
+  alarmy: () => stan.alarmy,
+  teraz,
+  dociagnij,
+  zapisz,
+  odpal: (a) => bezpiecznie(() => odpalAlarm(a)),
+});
 
 /**
  * Every second, and whenever the window is shown or focused again: fires what fell

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import ICAL from 'ical.js';
-import { srodowiskoTestowe, ROOT } from './harness.mjs';
+import { srodowiskoTestowe, poOdpaleniu, ROOT } from './harness.mjs';
 
 const KATALOG = JSON.parse(readFileSync(join(ROOT, 'assets/catalog/katalog.json'), 'utf8'));
 const TYTUL = 'Agrolik 2.0 — kalkulator Farmeramy';
@@ -83,15 +83,29 @@ function rekordZ(alarmy, dzwiek = 'dzwieki/kogut.mp3') {
   };
 }
 
-/** @param {import('playwright-core').Page} page */
-const okno = (page) => page.evaluate(() => {
+/**
+ * What the window has shown, once any firing under way is done.
+ * @param {import('playwright-core').Page} page
+ */
+const okno = async (page) => (await poOdpaleniu(page), page.evaluate(() => {
   const w = /** @type {any} */ (window);
   return {
     powiadomienia: w.__powiadomienia.map((/** @type {any} */ p) => [p.tytul, p.opcje?.body]),
     prosby: w.__prosby, zapisy: w.__zapisy.length, odtworzenia: w.__odtworzenia,
     gracze: w.__gracze.length, pobrane: w.__pobrane, tytul: document.title,
   };
-});
+}));
+
+/**
+ * The page's stopped clock run on by `ms`, then whatever firing its ticker started let
+ * finish.
+ * @param {import('playwright-core').Page} page
+ * @param {number} ms
+ */
+async function uplyw(page, ms) {
+  await page.clock.runFor(ms);
+  await poOdpaleniu(page);
+}
 
 /** The rows of the alarm list as the user reads them. */
 const wiersze = (/** @type {import('playwright-core').Page} */ page) => page.$$eval('#alarmy > *', (els) =>
@@ -143,11 +157,11 @@ test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue i
   assert.deepEqual((await okno(page)).powiadomienia, [], 'nothing fires before the first tick');
   assert.equal(await page.locator('#zalegleAlarmy li').textContent(), 'Godzina temu — czw., 12:00:00');
   assert.equal((await okno(page)).zapisy, 1, 'the note is stored at start');
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   let o = await okno(page);
   assert.deepEqual(o.powiadomienia, [['Agrolik', 'Pszenica (pole 2×2) — gotowe do zbioru!']]);
   assert.equal(o.tytul, TYTUL, 'the title changes a second after firing');
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   assert.equal((await okno(page)).tytul, '🔔 Pszenica (pole 2×2) — zbieraj!');
   // the sound comes through a blob made from the served file
   await poczekaj(page, () => /** @type {any} */ (window).__odtworzenia.length > 0);
@@ -159,7 +173,7 @@ test('an alarm 59 minutes overdue fires at the first tick; one an hour overdue i
   await poczekaj(page, () => /** @type {any} */ (window).__gracze[0].readyState >= 1);
   const dlugosc = await page.evaluate(() => /** @type {any} */ (window).__gracze[0].duration);
   assert.ok(dlugosc > 9.9 && dlugosc < 10.2, `duration ${dlugosc}`);
-  await page.clock.runFor(10_000);
+  await uplyw(page, 10_000);
   o = await okno(page);
   assert.equal(o.powiadomienia.length, 1, 'fired once only');
   assert.equal(o.zapisy, 2, 'firing saved once, and no tick after it');
@@ -185,7 +199,7 @@ test('two alarms due in the same tick: earliest first, one sound restarted, one 
     ['Drugi', 'alarm', '00:00:01'],
     ['Później', 'alarm', '00:05:00'],
   ]);
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   assert.deepEqual((await okno(page)).powiadomienia, [
     ['Agrolik', 'Pierwszy — gotowe do zbioru!'],
     ['Agrolik', 'Drugi — gotowe do zbioru!'],
@@ -193,7 +207,7 @@ test('two alarms due in the same tick: earliest first, one sound restarted, one 
   /** @type {string[]} */
   const tytuly = [];
   for (let i = 0; i < 4; i++) {
-    await page.clock.runFor(1000);
+    await uplyw(page, 1000);
     tytuly.push((await okno(page)).tytul);
   }
   assert.deepEqual(tytuly, ['🔔 Pierwszy — zbieraj!', TYTUL, '🔔 Pierwszy — zbieraj!', TYTUL]);
@@ -210,11 +224,11 @@ test('two alarms due in the same tick: earliest first, one sound restarted, one 
 
 test('the blink ends by itself at its 41st tick, and at once on a click', async () => {
   const page = await env.strona({ przedStartem: przygotowanie({ rekord: rekordZ([{ nazwa: 'Krowa', koniec: T0 }]) }) });
-  await page.clock.runFor(1000); // the ticker fires the alarm
+  await uplyw(page, 1000); // the ticker fires the alarm
   /** @type {string[]} */
   const tytuly = [];
   for (let i = 1; i <= 43; i++) {
-    await page.clock.runFor(1000);
+    await uplyw(page, 1000);
     tytuly.push(await page.title());
   }
   const alarm = '🔔 Krowa — zbieraj!';
@@ -225,11 +239,12 @@ test('the blink ends by itself at its 41st tick, and at once on a click', async 
   const druga = await env.strona({
     przedStartem: przygotowanie({ rekord: rekordZ([{ nazwa: 'Kogut', koniec: T0 }], '') }),
   });
-  await druga.clock.runFor(2000);
+  await uplyw(druga, 1000); // the ticker fires the alarm
+  await uplyw(druga, 1000);
   assert.equal(await druga.title(), '🔔 Kogut — zbieraj!');
   await druga.locator('#alarmy .alarm b').click();
   assert.equal(await druga.title(), TYTUL);
-  await druga.clock.runFor(5000);
+  await uplyw(druga, 5000);
   assert.equal(await druga.title(), TYTUL, 'a stopped blink stays stopped');
   const o = await okno(druga);
   assert.deepEqual(o.powiadomienia, [['Agrolik', 'Kogut — gotowe do zbioru!']], '"no sound" still notifies');
@@ -242,7 +257,7 @@ test('a stored sound path the host does not have is silent', async () => {
   const page = await env.strona({
     przedStartem: przygotowanie({ rekord: rekordZ([{ nazwa: 'Cisza', koniec: T0 }], 'dzwieki/nie-ma-takiego.mp3') }),
   });
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   await poczekaj(page, () => /** @type {any} */ (window).__pobrane > 0);
   await przepusc(page);
   await przepusc(page);
@@ -256,7 +271,7 @@ test('a stored sound path the host does not have is silent', async () => {
 test('setting alarms names them with the variant or field size, asks for permission, saves; deleting saves too', async () => {
   const page = await env.strona({ przedStartem: przygotowanie({ zgoda: 'default' }) });
   assert.deepEqual((await wiersze(page)).map((w) => w.tekst), [PUSTO]);
-  await page.clock.runFor(1500);
+  await uplyw(page, 1500);
 
   await wybierz(page, 'Cypryśnik bagienny', 'drzewa');
   await page.locator('[data-wariant="1"]').click();
@@ -287,7 +302,7 @@ test('setting alarms names them with the variant or field size, asks for permiss
     ['Surmia', 72_000_000],
   ]);
 
-  await page.clock.runFor(2000);
+  await uplyw(page, 2000);
   w = await wiersze(page);
   // the last tick was at T0 + 3000: 598.5 s left, written rounded
   assert.deepEqual(w.map((x) => x.odlicz), ['00:09:59', '16:14:59', '19:59:59']);
@@ -309,13 +324,13 @@ test('setting alarms names them with the variant or field size, asks for permiss
 test('with permission already decided, setting an alarm asks nothing; the ready tile follows the clock', async () => {
   for (const zgoda of ['granted', 'denied']) {
     const page = await env.strona({ przedStartem: przygotowanie({ zgoda }) });
-    await page.clock.runFor(1);
+    await uplyw(page, 1);
     await wybierz(page, 'Pszenica', 'uprawy');
     const termin = page.locator('#karta .kafelki > .kafel:last-child .wart');
     const przed = await termin.textContent();
     await page.locator('#ustawAlarm').click();
     assert.equal((await okno(page)).prosby, 0);
-    await page.clock.runFor(2000);
+    await uplyw(page, 2000);
     assert.notEqual(await termin.textContent(), przed, 'the ticker moves the ready time on');
     assert.deepEqual((await wiersze(page)).map((x) => x.odlicz), ['00:09:58']);
     await page.context().close();
@@ -324,17 +339,17 @@ test('with permission already decided, setting an alarm asks nothing; the ready 
 
 test('the mill feed without time data: an alarm due a second later; its card left alone by the ticker', async () => {
   const page = await env.strona({ przedStartem: przygotowanie() });
-  await page.clock.runFor(1);
+  await uplyw(page, 1);
   await wybierz(page, 'Karma dla Misiaczka – wariant testowy', 'mlyn');
   const karta = await page.locator('#karta').innerHTML();
   await page.locator('#ustawAlarm').click();
   assert.deepEqual((await wiersze(page)).map((x) => [x.nazwa, x.odlicz]), [['Karma dla Misiaczka – wariant testowy', '00:00:01']]);
-  await page.clock.runFor(999); // the tick at T0 + 1000: a millisecond to go
+  await uplyw(page, 999); // the tick at T0 + 1000: a millisecond to go
   assert.deepEqual((await wiersze(page)).map((x) => [x.klasa, x.odlicz]), [['alarm', '00:00:00']]);
   assert.deepEqual((await okno(page)).powiadomienia, []);
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'Karma dla Misiaczka – wariant testowy — gotowe do zbioru!']]);
-  await page.clock.runFor(3000);
+  await uplyw(page, 3000);
   assert.equal(await page.locator('#karta').innerHTML(), karta);
   assert.deepEqual(env.bledy, []);
   await page.context().close();
@@ -342,7 +357,7 @@ test('the mill feed without time data: an alarm due a second later; its card lef
 
 test('the calendar file: name from the item, escaped text that a parser reads back, UTC times', async () => {
   const page = await env.strona({ przedStartem: przygotowanie() });
-  await page.clock.runFor(2400);
+  await uplyw(page, 2400);
   await wybierz(page, 'Cypryśnik bagienny', 'drzewa');
   await page.locator('[data-wariant="1"]').click();
   await page.locator('#ilePol').fill('3');
@@ -370,7 +385,7 @@ test('the calendar file: name from the item, escaped text that a parser reads ba
 
 test('"Odsłuchaj": the same sound restarts; another sound starts while the first plays on', async () => {
   const page = await env.strona({ przedStartem: przygotowanie() });
-  await page.clock.runFor(1);
+  await uplyw(page, 1);
   await page.locator('#zarzadzajProfilami').click();
   await page.locator('#testDzwieku').click();
   await poczekaj(page, () => /** @type {any} */ (window).__odtworzenia.length === 1);
@@ -394,14 +409,14 @@ test('a tick between pressing and releasing the mouse on a delete button keeps t
   });
   const przycisk = page.locator('#alarmy [data-alarm="1"]');
   await przycisk.focus();
-  await page.clock.runFor(3000);
+  await uplyw(page, 3000);
   assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('data-alarm')), '1');
   assert.deepEqual((await wiersze(page)).map((x) => x.odlicz), ['00:59:57', '01:29:57']);
 
   const r = /** @type {{x: number, y: number, width: number, height: number}} */ (await przycisk.boundingBox());
   await page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
   await page.mouse.down();
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   await page.mouse.up();
   assert.deepEqual((await wiersze(page)).map((x) => [x.nazwa, x.odlicz]), [['A', '00:59:56']]);
   assert.deepEqual(env.bledy, []);
@@ -417,14 +432,14 @@ test('a stored alarm due beyond any clock is dropped: the valid one is listed, c
   });
   assert.deepEqual((await wiersze(page)).map((w) => [w.nazwa, w.dop, w.odlicz, w.indeks]),
     [['dobry', 'zbiór o czw., 14:00:00', '01:00:00', '0']]);
-  await page.clock.runFor(1000);
+  await uplyw(page, 1000);
   assert.deepEqual((await wiersze(page)).map((w) => w.odlicz), ['00:59:59']);
   // the rest of the page came up too: the list and the card answer
   await wybierz(page, 'Pszenica', 'uprawy');
   assert.equal(await page.locator('#karta h1').textContent(), 'Pszenica');
-  await page.clock.runFor(59 * MIN);
+  await uplyw(page, 59 * MIN);
   assert.deepEqual((await okno(page)).powiadomienia, []);
-  await page.clock.runFor(MIN);
+  await uplyw(page, MIN);
   assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'dobry — gotowe do zbioru!']]);
   assert.deepEqual((await wiersze(page)).map((w) => [w.nazwa, w.klasa, w.odlicz]), [['dobry', 'alarm gotowy', 'ZBIERAJ']]);
   assert.deepEqual(env.bledy, []);
@@ -460,18 +475,18 @@ test('a drawing that throws costs its own row only: the other alarms, the card a
   let w = await wiersze(page);
   assert.deepEqual(w.map((x) => [x.nazwa, x.indeks]), [['pechowy', '0'], ['dobry', '1']]);
   assert.equal(w[1].dop, 'zbiór o czw., 14:00:00');
-  await page.clock.runFor(2000);
+  await uplyw(page, 2000);
   w = await wiersze(page);
   assert.deepEqual(w.map((x) => x.odlicz).slice(1), ['00:59:58']);
   await wybierz(page, 'Pszenica', 'uprawy');
   assert.equal(await page.locator('#karta h1').textContent(), 'Pszenica');
-  await page.clock.runFor(30 * MIN);
+  await uplyw(page, 30 * MIN);
   assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'pechowy — gotowe do zbioru!']]);
   // the broken row can still be deleted, and what is saved is right
   await page.locator('#alarmy [data-alarm="0"]').click();
   assert.deepEqual((await wiersze(page)).map((x) => x.nazwa), ['dobry']);
   assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('ag2') ?? 'null').alarmy.map((a) => a.nazwa)), ['dobry']);
-  await page.clock.runFor(30 * MIN);
+  await uplyw(page, 30 * MIN);
   assert.deepEqual((await okno(page)).powiadomienia.map((p) => p[1]), ['pechowy — gotowe do zbioru!', 'dobry — gotowe do zbioru!']);
   env.bledy.splice(0);
   await page.context().close();
@@ -507,7 +522,7 @@ test('an event plant due beyond any clock: figures shown, alarm and calendar ref
   await page.locator('#ustawAlarm').focus();
   await page.keyboard.press('Enter');
   await page.locator('#pobierzIcs').click({ force: true });
-  await page.clock.runFor(3000);
+  await uplyw(page, 3000);
   assert.deepEqual((await wiersze(page)).map((w) => w.nazwa), ['dobry'], 'no alarm was added');
   assert.equal((await okno(page)).zapisy, 0, 'nothing was saved');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'pobierzIcs', 'the keyboard keeps its place');
@@ -530,7 +545,7 @@ test('an event plant due beyond any clock: figures shown, alarm and calendar ref
   assert.equal(wyd.startDate.toJSDate().getTime(), T0 + 3000 + 30 * MIN);
   assert.equal(pobrania, 1, 'the refused exports made no file');
 
-  await page.clock.runFor(60 * MIN);
+  await uplyw(page, 60 * MIN);
   assert.deepEqual((await okno(page)).powiadomienia, [['Agrolik', 'dobry — gotowe do zbioru!']]);
   assert.deepEqual(env.bledy, []);
   await page.context().close();
@@ -561,7 +576,7 @@ test('the moment the window is shown or focused again, overdue alarms fire witho
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
   assert.deepEqual((await okno(page)).powiadomienia.map((p) => p[1]), ['pierwszy — gotowe do zbioru!', 'drugi — gotowe do zbioru!']);
   // each fired once: the timer's next tick adds nothing
-  await page.clock.runFor(2000);
+  await uplyw(page, 2000);
   assert.equal((await okno(page)).powiadomienia.length, 2);
   assert.deepEqual(env.bledy, []);
   await page.context().close();

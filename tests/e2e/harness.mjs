@@ -120,6 +120,17 @@ export async function srodowisko(opts = {}) {
   };
 }
 
+/**
+ * Until what the page's ticker started firing is done. Firing takes a lock shared by the
+ * page's tabs, granted by the browser rather than by a timer, so a stopped test clock
+ * does not wait for it; a request for the same lock is granted once the page has let go
+ * of it, and the page signals as it lets go.
+ * @param {import('playwright-core').Page} page
+ */
+export async function poOdpaleniu(page) {
+  await page.evaluate(() => navigator.locks?.request('agrolik-alarmy', () => {}));
+}
+
 export function usun(dir) {
   rmSync(dir, { recursive: true, force: true });
 }

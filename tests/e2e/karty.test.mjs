@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
-import { srodowiskoTestowe, usun, ROOT } from './harness.mjs';
+import { srodowiskoTestowe, usun, poOdpaleniu, ROOT } from './harness.mjs';
 
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -182,14 +182,50 @@ test('an alarm due while two tabs are open fires in one of them only', async () 
   // Due now; each tab's ticker runs when its window gains focus, so the two run in turn.
   await k.clock.setSystemTime(T0 + 1000);
   await a.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await poOdpaleniu(a);
   assert.deepEqual(await powiadomienia(a), ['Len — gotowe do zbioru!']);
   await poczekaj(b, () => /** @type {string} */ (localStorage.getItem('ag2')).includes('"powiadomiono":true'));
   await b.evaluate(() => window.dispatchEvent(new Event('focus')));
   await k.clock.runFor(5000);
+  await poOdpaleniu(b);
   assert.deepEqual(await powiadomienia(b), [], 'B saw the mark and stayed silent');
   assert.deepEqual(await powiadomienia(a), ['Len — gotowe do zbioru!'], 'and A fired once');
   assert.equal(await b.locator('#alarmy .alarm').getAttribute('class'), 'alarm gotowy');
   assert.equal(await b.title(), 'Agrolik 2.0 — kalkulator Farmeramy');
+  await k.close();
+  assert.deepEqual(env.bledy.splice(0), []);
+});
+
+test('tickers of two tabs running at the same moment: each alarm fires in one tab only', async () => {
+  const k = await kontekst();
+  const karty = [await karta(k), await karta(k)];
+  // A third document of the origin, with none of the page's code, stands in for a tab
+  // that sets the alarms: both tabs hear of its every save.
+  const pisarz = await k.newPage();
+  await pisarz.goto(env.url + 'dzwieki/kogut.mp3');
+  // (RUND=100 in the environment for a larger sample)
+  const RUND = Number(process.env.RUND ?? 10);
+  /** @type {string[]} */
+  const oczekiwane = [];
+  for (let i = 0; i < RUND; i++) {
+    const nazwa = `Len ${i}`;
+    const koniec = T0 + (i + 1) * MIN;
+    oczekiwane.push(`${nazwa} — gotowe do zbioru!`);
+    await pisarz.evaluate((t) => localStorage.setItem('ag2', t), JSON.stringify(rekordZ([{ nazwa, koniec }])));
+    for (const p of karty) {
+      await poczekaj(p, (n) => document.querySelector('#alarmy .alarm b')?.textContent === n, nazwa);
+    }
+    // Both stopped clocks past the due time; then both tickers at once (the window
+    // regaining focus runs it), each tab in its own process.
+    await k.clock.setSystemTime(koniec + 1);
+    await Promise.all(karty.map((p) => p.evaluate(() => window.dispatchEvent(new Event('focus')))));
+    await Promise.all(karty.map(poOdpaleniu));
+  }
+  const wszystkie = [...await powiadomienia(karty[0]), ...await powiadomienia(karty[1])];
+  // how many times each round's alarm was signalled, both tabs together
+  const ile = oczekiwane.map((n) => wszystkie.filter((x) => x === n).length);
+  assert.deepEqual(ile, oczekiwane.map(() => 1));
+  assert.equal(wszystkie.length, RUND);
   await k.close();
   assert.deepEqual(env.bledy.splice(0), []);
 });
@@ -262,12 +298,14 @@ test('an alarm that fired is stored as fired: a reload within the hour does not 
   const k = await kontekst(rekordZ([{ nazwa: 'Len', koniec: T0 + 500 }]));
   const a = await karta(k);
   await k.clock.runFor(1000);
+  await poOdpaleniu(a);
   assert.deepEqual(await powiadomienia(a), ['Len — gotowe do zbioru!']);
   assert.equal((await zapisane(a)).alarmy[0].powiadomiono, true);
 
   await k.clock.runFor(20 * MIN);
   await a.reload();
   await k.clock.runFor(3000);
+  await poOdpaleniu(a);
   assert.deepEqual(await powiadomienia(a), [], 'no second signal after the restart');
   assert.equal(await a.title(), 'Agrolik 2.0 — kalkulator Farmeramy');
   assert.deepEqual(await a.locator('#alarmy .alarm .odlicz').allTextContents(), ['ZBIERAJ'], 'still listed, ready');
