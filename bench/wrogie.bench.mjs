@@ -5,8 +5,9 @@
 // between the last call and the end) is the figure. The goal is at most 200 ms for
 // every file, on a quiet machine; the load average is printed beside the figures.
 //
-//   node bench/wrogie.bench.mjs [--www DIR]   (the page with the full catalog is not needed;
-//                                             the small page is built here)
+//   node bench/wrogie.bench.mjs [--www DIR] [--bez-watku]
+//   (the page with the full catalog is not needed; the small page is built here;
+//   --bez-watku: as in a webview that makes no worker, the page reads each package itself)
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -60,6 +61,9 @@ try {
   const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
   const page = await kontekst.newPage();
   await page.addInitScript(czujnik);
+  if (process.argv.includes('--bez-watku')) {
+    await page.addInitScript(() => { /** @type {any} */ (window).Worker = class { constructor() { throw new Error('no workers here'); } }; });
+  }
   await page.goto(serwer.url);
   await page.click('#zarzadzajProfilami');
   // The same timer in the idle page for as long: what the machine itself adds.

@@ -10,7 +10,7 @@
 // it is looked at (sprawdz.js). Names are only ever compared with the two allowed shapes;
 // nothing is written to any path. Every refusal is said in Polish, whatever failed.
 
-import { sprawdzKatalog, opiszProblemy, liczebnik } from './sprawdz.js';
+import { sprawdzKatalogPorcjami, opiszProblemy, liczebnik } from './sprawdz.js';
 import { BladZip, spisArchiwum, rozpakujWpis, sumaPng } from './zip.js';
 
 export const LIMITY = {
@@ -159,7 +159,7 @@ async function katalogZBajtow(bajty, co, postep, przerwa) {
   }
   postep('sprawdzanie');
   await przerwa();
-  const { bledy, ostrzezenia, ileBledow, ileOstrzezen } = sprawdzKatalog(katalog);
+  const { bledy, ostrzezenia, ileBledow, ileOstrzezen } = await sprawdzKatalogPorcjami(katalog, przerwa);
   if (ileBledow > 0) {
     throw new BladPaczki(`Katalog ma ${liczebnik(ileBledow, 'błąd', 'błędy', 'błędów')} i nie został wczytany:\n${opiszProblemy(bledy, 5, ileBledow)}`);
   }

@@ -1,5 +1,5 @@
 // Exports: WERSJA_REGUL, GRANICE, sprawdzKatalog(obj), czyZdatny(obj), porownajPozycje(a, b), opiszProblemy(problemy, ile, wszystkich),
-// liczebnik(n, …), skroc(tekst, dl) — the catalog format's rules, in one place for the build and for a catalog imported in the page.
+// liczebnik(n, …), skroc(tekst, dl), sprawdzKatalogPorcjami(obj, przerwa) — the catalog format's rules, in one place for the build and for a catalog imported in the page.
 //
 // The page trusts its catalog completely (the views look labels up and never guard), so a
 // catalog that breaks the format's structure, keys, types, allowed values, shapes or the
@@ -121,6 +121,35 @@ export function porownajPozycje(a, b) {
  * @returns {WynikSprawdzenia}
  */
 export function sprawdzKatalog(obj) {
+  const kroki = sprawdzanie(obj);
+  let k = kroki.next();
+  while (!k.done) k = kroki.next();
+  return k.value;
+}
+
+/**
+ * The same, with a break every thousand records: for a page that checks a large catalog
+ * itself (where it has no worker to do it), so that it keeps answering meanwhile.
+ * @param {unknown} obj
+ * @param {() => Promise<void>} przerwa
+ * @returns {Promise<WynikSprawdzenia>}
+ */
+export async function sprawdzKatalogPorcjami(obj, przerwa) {
+  const kroki = sprawdzanie(obj);
+  let k = kroki.next();
+  while (!k.done) {
+    await przerwa();
+    k = kroki.next();
+  }
+  return k.value;
+}
+
+/**
+ * The check itself, stopping after every thousand records.
+ * @param {unknown} obj
+ * @returns {Generator<void, WynikSprawdzenia, void>}
+ */
+function* sprawdzanie(obj) {
   /** @type {WynikSprawdzenia} */
   const wynik = { bledy: [], ostrzezenia: [], ileBledow: 0, ileOstrzezen: 0 };
   /** @type {Zglaszanie} */
@@ -147,6 +176,7 @@ export function sprawdzKatalog(obj) {
   /** @type {{p: any, i: number}|null} */
   let poprzednia = null;
   for (let i = 0; i < pozycje.length; i++) {
+    if (i % 1000 === 999) yield;
     const p = pozycje[i];
     const ok = sprawdzPozycje(p, `pozycje[${i}]`, z);
     if (ok && poprzednia && porownajPozycje(poprzednia.p, p) > 0) {
