@@ -17,7 +17,9 @@ def main():
         opcje = subset.Options()
         opcje.flavor = 'woff2'
         opcje.layout_features = ['*']
-        font = TTFont(zadanie['zrodlo'])
+        # The source's own date stays in the font, so the same input gives the same
+        # bytes (the packages are reproducible).
+        font = TTFont(zadanie['zrodlo'], recalcTimestamp=False)
         podzbior = subset.Subsetter(opcje)
         podzbior.populate(unicodes=zadanie['znaki'])
         podzbior.subset(font)
