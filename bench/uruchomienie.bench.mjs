@@ -148,12 +148,15 @@ try {
       if (Number.isFinite(s.rss)) pamiec.push(s.rss);
     }
     const iloraz = mediana(program) / mediana(gole);
-    wiersze.push(`| ${r.nazwa} | ${mediana(gole).toFixed(0)} | ${mediana(program).toFixed(0)} | ${iloraz.toFixed(2)}× | ≤ ${r.cel.toFixed(2)}× | ` +
-      `${(mediana(pamiec) / 1024).toFixed(0)} |`);
+    // On a busy machine the two medians may come from different moments; the median of
+    // the ratios of starts taken one right after the other is steadier.
+    const pary = mediana(program.map((t, i) => t / gole[i]));
+    wiersze.push(`| ${r.nazwa} | ${mediana(gole).toFixed(0)} | ${mediana(program).toFixed(0)} | ${iloraz.toFixed(2)}× | ` +
+      `${pary.toFixed(2)}× | ≤ ${r.cel.toFixed(2)}× | ${(mediana(pamiec) / 1024).toFixed(0)} |`);
     console.log(`  ${r.nazwa}: bare ${gole.map((t) => t.toFixed(0)).join(' ')} ms; program ${program.map((t) => t.toFixed(0)).join(' ')} ms`);
   }
-  console.log('\n| start | bare window p50 (ms) | program p50 (ms) | ratio | goal | RSS of the 3 processes at 10 s (MB) |');
-  console.log('|---|---|---|---|---|---|');
+  console.log('\n| start | bare window p50 (ms) | program p50 (ms) | ratio of medians | median of pair ratios | goal | RSS of the 3 processes at 10 s (MB) |');
+  console.log('|---|---|---|---|---|---|---|');
   for (const w of wiersze) console.log(w);
   console.log(`\nload average now ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
 } finally {
