@@ -258,6 +258,7 @@ GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::stri
                                             "website-policies", policies.get(), nullptr));
   if (!view) {
     gtk_widget_destroy(window);
+    shell.window = nullptr;  // the close that follows a failed start has nothing to close
     throw StartError("cannot create the webview");
   }
   shell.view = WEBKIT_WEB_VIEW(view);
