@@ -2,8 +2,9 @@
 """Runs agrolik.exe under wine against the stand-in runtime (fake_runtime/) and
 checks what the shell did: window size at 100 % and 150 % scaling, centring,
 minimum size, webview settings, the data folder, answers to the page's requests,
-links, the alarm title, permissions, closing with status 0, a second start while
-the first runs, and a start failure with the right text for each step that can fail.
+links, the alarm title, permissions, closing with status 0 once the webview's
+browser process has ended (window closed, logout), a second start while the first
+runs, and a start failure with the right text for each step that can fail.
 
 Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
 WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
@@ -149,7 +150,40 @@ def check_running(exe, www, workdir, dpi):
           perms == ["state=1", "state=2", "state=-1"], str(perms))
     check("a scale change moves the window to the rectangle Windows suggests",
           value(lines, "dpi-changed") == "100 80 2036 1409", value(lines, "dpi-changed"))
-    check("the webview is closed with the window", "closed" in lines)
+    check("closing the window waits for the browser process to end (it writes local storage as it ends)",
+          in_order(lines, "closing", "exit-event-added", "closed", "browser-exited", "exit-event-removed")
+          and "browser-process-id given" not in lines, str(lines[-6:]))
+
+
+def in_order(lines, *wanted):
+    """Whether each of `wanted` is among `lines`, in that order."""
+    at = 0
+    for line in lines:
+        if at < len(wanted) and line == wanted[at]:
+            at += 1
+    return at == len(wanted)
+
+
+def check_endings(exe, workdir):
+    """Every way of ending waits for the browser process, and none waits forever."""
+    status, stderr, lines = run(exe, "session-end", workdir)
+    check("logout: the session may end, both times it is asked",
+          [l for l in lines if l.startswith("query-end-session")] == ["query-end-session answer=1"] * 2, str(lines[-8:]))
+    check("logout called off by another program: the window and its webview stay",
+          in_order(lines, "end-session-called-off window=1", "query-end-session answer=1", "closed"), str(lines[-8:]))
+    check("logout: the browser process has ended before WM_ENDSESSION returns, then the program ends with 0",
+          status == 0 and in_order(lines, "closed", "browser-exited", "exit-event-removed", "end-session-returned"),
+          f"{status} {stderr!r} {lines[-6:]}")
+
+    status, stderr, lines = run(exe, "no-exit-event", workdir)
+    check("a runtime without BrowserProcessExited: the browser process itself is waited for",
+          status == 0 and in_order(lines, "browser-process-id given", "closed", "browser-process-ended")
+          and "exit-event-added" not in lines, f"{status} {stderr!r} {lines[-4:]}")
+
+    status, stderr, lines = run(exe, "browser-hangs", workdir)
+    check("a browser process that never ends holds up the close only for a bounded time, status 0",
+          status == 0 and in_order(lines, "closed", "exit-event-removed") and "browser-exited" not in lines,
+          f"{status} {stderr!r} {lines[-4:]}")
 
 
 def check_second_start(exe, workdir):
@@ -197,6 +231,7 @@ def main():
             register(workdir, VERSION, location, 96)
             check_running(exe, www, workdir, 96)
             check_second_start(exe, workdir)
+            check_endings(exe, workdir)
             register(workdir, VERSION, location, 144)
             check_running(exe, www, workdir, 144)
             register(workdir, VERSION, location, 96)

@@ -1,7 +1,7 @@
 // The Windows shell's decisions, run under wine: window geometry at a given scale,
 // which links leave the window, the title bar during an alarm, how a response
-// reaches WebView2, finding the runtime, our COM objects' manners, and one copy
-// per player.
+// reaches WebView2, which messages end the program, finding the runtime, our COM
+// objects' manners, and one copy per player.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,6 +109,35 @@ TEST(Title, OnlyAnAlarmTitleReachesTheTitleBar) {
   EXPECT_EQ(windowTitleFor(L"", own), own);
   // half a surrogate pair is not the bell
   EXPECT_EQ(windowTitleFor(std::wstring(1, L'\xD83D') + L" x", own), own);
+}
+
+TEST(Ending, EveryWayOfEndingClosesTheWebViewFirstAndNoneHoldsUpALogout) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    Ending want;
+  };
+  const Case cases[] = {
+      {WM_CLOSE, 0, Ending::CloseWebViewFirst},
+      {WM_QUERYENDSESSION, 0, Ending::AllowSessionEnd},
+      {WM_ENDSESSION, TRUE, Ending::CloseWebViewFirst},
+      // another program called the logout off: the window stays as it is
+      {WM_ENDSESSION, FALSE, Ending::None},
+      {WM_DESTROY, 0, Ending::None},
+      {WM_SIZE, 0, Ending::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(endingFor(c.message, c.wParam), c.want);
+  }
+}
+
+TEST(Ending, TheWaitForTheBrowserProcessIsBounded) {
+  EXPECT_LE(kBrowserExitWaitMs, 3000u);
+  EXPECT_EQ(millisecondsLeft(1000, 1000 + kBrowserExitWaitMs), kBrowserExitWaitMs);
+  EXPECT_EQ(millisecondsLeft(3999, 4000), 1u);
+  EXPECT_EQ(millisecondsLeft(4000, 4000), 0u);
+  EXPECT_EQ(millisecondsLeft(9000, 4000), 0u);  // never a huge wait from an unsigned wrap
 }
 
 TEST(Responses, EmbeddedFilesReachWebView2DecompressedWithTheirTwoHeaders) {

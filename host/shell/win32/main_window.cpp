@@ -332,6 +332,76 @@ class MainWindow {
     }
   }
 
+  // The window closes for good: the webview first, so that its browser process
+  // writes what it still holds, then the window (and with it the message loop).
+  // Reached again while it waits (a second close, the session ending meanwhile),
+  // it changes nothing.
+  void closeForGood() {
+    if (closing_) return;
+    closing_ = true;
+    ShowWindow(hwnd_, SW_HIDE);
+    closeWebViewAndWait();
+    DestroyWindow(hwnd_);
+  }
+
+  // Closes the webview and waits, at most kBrowserExitWaitMs and handling
+  // messages meanwhile, for its browser process to end: it writes local storage
+  // on a timer of its own and, as it ends, whatever is left. Runtimes since
+  // 1.0.992.28 tell when it has ended; with an older one its process is watched.
+  void closeWebViewAndWait() {
+    if (!controller_) return;
+    ComRef<wv2::Environment5> environment5;
+    wv2::EventToken token{};
+    if (environment_ &&
+        SUCCEEDED(environment_->QueryInterface(wv2::IID_Environment5, reinterpret_cast<void**>(environment5.put())))) {
+      auto* onExit = new Handler<wv2::BrowserProcessExitedEventHandler, wv2::Environment*, IUnknown*>(
+          wv2::IID_BrowserProcessExitedEventHandler,
+          [this](wv2::Environment*, IUnknown*) {
+            browserExited_ = true;
+            return S_OK;
+          },
+          failureSink());
+      if (FAILED(environment5->add_BrowserProcessExited(onExit, &token))) environment5.reset();
+      onExit->Release();
+    }
+    HANDLE process = nullptr;
+    UINT32 pid = 0;
+    if (!environment5 && webview_ && SUCCEEDED(webview_->get_BrowserProcessId(&pid)) && pid)
+      process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+
+    controller_->Close();
+    controller_.reset();
+    webview_.reset();
+    if (environment5 || process) waitForBrowserExit(process);
+    if (environment5) environment5->remove_BrowserProcessExited(token);
+    if (process) CloseHandle(process);
+  }
+
+  void waitForBrowserExit(HANDLE process) {
+    const ULONGLONG deadline = GetTickCount64() + kBrowserExitWaitMs;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!browserExited_) {
+      const DWORD left = millisecondsLeft(GetTickCount64(), deadline);
+      if (left == 0) break;
+      const DWORD woke = MsgWaitForMultipleObjectsEx(process ? 1 : 0, process ? &process : nullptr, left, QS_ALLINPUT,
+                                                     MWMO_INPUTAVAILABLE);
+      if (woke != WAIT_OBJECT_0 + (process ? 1 : 0)) break;  // the process ended, time is up, or a failure
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          // Kept for the main loop, which ends once the window is gone.
+          quit = true;
+          quitCode = msg.wParam;
+          continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  }
+
   void fitWebViewToWindow() {
     if (!controller_) return;
     RECT client;
@@ -383,6 +453,24 @@ class MainWindow {
       case WM_SETFOCUS:
         if (controller_) controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
         return 0;
+      case WM_CLOSE:
+      case WM_QUERYENDSESSION:
+      case WM_ENDSESSION:
+        // While the webview starts there is nothing yet to write.
+        if (!running_) {
+          if (message == WM_CLOSE) return DefWindowProcW(hwnd_, message, wParam, lParam);
+          return message == WM_QUERYENDSESSION ? TRUE : 0;
+        }
+        switch (endingFor(message, wParam)) {
+          case Ending::AllowSessionEnd:
+            return TRUE;
+          case Ending::CloseWebViewFirst:
+            closeForGood();
+            return 0;
+          case Ending::None:
+            return 0;
+        }
+        return 0;
       case WM_DESTROY:
         if (controller_) controller_->Close();
         controller_.reset();
@@ -398,7 +486,10 @@ class MainWindow {
       default:
         if (message == bringToFrontMessage()) {
           // While the webview starts the window is still hidden; it comes up in
-          // front of the others once it is ready anyway.
+          // front of the others once it is ready anyway. A window that is closing
+          // says no: the second start tries again until this copy has gone (its
+          // patience outlasts kBrowserExitWaitMs) and then runs itself.
+          if (closing_) return 0;
           if (running_) bringToFront(hwnd_);
           return kBroughtToFront;
         }
@@ -410,7 +501,7 @@ class MainWindow {
   std::wstring title_;
   const EmbeddedFileTable& files_;
   HWND hwnd_ = nullptr;
-  bool ready_ = false, running_ = false;
+  bool ready_ = false, running_ = false, closing_ = false, browserExited_ = false;
   std::string error_;
   ComRef<wv2::Environment> environment_;
   ComRef<wv2::Controller> controller_;

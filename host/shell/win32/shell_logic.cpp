@@ -17,6 +17,19 @@ RECT centredIn(const RECT& workArea, int outerWidth, int outerHeight) {
   return RECT{left, top, left + outerWidth, top + outerHeight};
 }
 
+Ending endingFor(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_CLOSE: return Ending::CloseWebViewFirst;
+    case WM_QUERYENDSESSION: return Ending::AllowSessionEnd;
+    case WM_ENDSESSION: return wParam ? Ending::CloseWebViewFirst : Ending::None;
+    default: return Ending::None;
+  }
+}
+
+DWORD millisecondsLeft(ULONGLONG now, ULONGLONG deadline) {
+  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
 namespace {
 
 wchar_t lowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }

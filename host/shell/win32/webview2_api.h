@@ -31,6 +31,7 @@ enum MoveFocusReason : int { kMoveFocusProgrammatic = 0 };
 
 // Interface identifiers.
 inline constexpr GUID IID_Environment = {0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
+inline constexpr GUID IID_Environment5 = {0x319e423d, 0xe0d7, 0x4b8d, {0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17}};
 inline constexpr GUID IID_EnvironmentOptions = {0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
 inline constexpr GUID IID_Controller = {0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
 inline constexpr GUID IID_Controller4 = {0x97d418d5, 0xa426, 0x4e49, {0xa1, 0x51, 0xe1, 0xa1, 0x0f, 0x32, 0x7d, 0x9e}};
@@ -43,6 +44,7 @@ inline constexpr GUID IID_NewWindowRequestedEventHandler = {0xd4c185fe, 0xc81c, 
 inline constexpr GUID IID_DocumentTitleChangedEventHandler = {0xf5f2b923, 0x953e, 0x4042, {0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4}};
 inline constexpr GUID IID_WebResourceRequestedEventHandler = {0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr GUID IID_PermissionRequestedEventHandler = {0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd}};
+inline constexpr GUID IID_BrowserProcessExitedEventHandler = {0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}};
 
 struct WebView;
 struct Controller;
@@ -128,6 +130,10 @@ struct WebResourceRequestedEventHandler : IUnknown {
 struct PermissionRequestedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(WebView* sender, PermissionRequestedEventArgs* args) = 0;
 };
+// The arguments (exit kind and process id) are of no use to us: left untyped.
+struct BrowserProcessExitedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(Environment* sender, IUnknown* args) = 0;
+};
 
 // The options object that environment creation reads: we implement it.
 struct EnvironmentOptions : IUnknown {
@@ -150,6 +156,22 @@ struct Environment : IUnknown {
                                                               LPCWSTR reasonPhrase, LPCWSTR headers,
                                                               WebResourceResponse** response) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* versionInfo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(void* handler, EventToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken token) = 0;
+};
+
+// Environment2 to Environment4 only add methods (one, two and one); Environment5
+// (SDK 1.0.992.28) tells when the browser process, and every process it started,
+// has ended and let go of the user-data folder.
+struct Environment5 : Environment {
+  virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR uri, LPCWSTR method, IStream* postData,
+                                                             LPCWSTR headers, void** request) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(HWND parentWindow, void* handler) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(void** pointerInfo) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND hwnd, IUnknown** provider) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(BrowserProcessExitedEventHandler* handler,
+                                                             EventToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) = 0;
 };
 
 struct Controller : IUnknown {

@@ -3,9 +3,12 @@
 // environment, controller and webview objects that record what the shell does
 // with them, then plays a few events through the shell's handlers (requests for
 // the page and a sound, links, an alarm title, permission requests) and closes the
-// window. Everything it sees goes as lines to the file named by AGROLIK_FAKE_LOG;
-// AGROLIK_FAKE_SCENARIO makes one step fail instead, or ("stay") keeps the window
-// open, minimised, until a second start brings it back.
+// window. Closing the controller ends its stand-in browser process a moment later,
+// which is reported through BrowserProcessExited (or, for a runtime without that
+// event, seen as a real child process ending). Everything it sees goes as lines to
+// the file named by AGROLIK_FAKE_LOG; AGROLIK_FAKE_SCENARIO makes one step fail
+// instead, or ("stay") keeps the window open, minimised, until a second start
+// brings it back, or ("session-end") ends the session instead of closing the window.
 //
 // It implements the interfaces as the shell declares them, so it checks the
 // shell's behaviour, not that the declarations match Microsoft's runtime.
@@ -59,6 +62,53 @@ void later(std::function<void()> work) {
   pending.push_back(std::move(work));
   SetTimer(nullptr, 0, 1, &runPending);
 }
+
+// Work for a given delay later, from the shell's message loop.
+std::deque<std::function<void()>> delayed;
+void CALLBACK runDelayed(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (delayed.empty()) return;
+  auto work = std::move(delayed.front());
+  delayed.pop_front();
+  work();
+}
+void after(UINT ms, std::function<void()> work) {
+  delayed.push_back(std::move(work));
+  SetTimer(nullptr, 0, ms, &runDelayed);
+}
+
+// How long the stand-in browser process takes to end once its webview is closed:
+// long enough that a shell which does not wait for it has gone before.
+constexpr UINT kBrowserExitDelayMs = 300;
+
+// The stand-in browser process for a runtime without BrowserProcessExited: a real
+// process (suspended, it never runs) whose id the webview reports, ended once the
+// webview is closed. Whatever is left of it goes with this program.
+struct ChildProcess {
+  PROCESS_INFORMATION info{};
+  ~ChildProcess() { end(); }
+  DWORD start() {
+    if (info.hProcess) return info.dwProcessId;
+    wchar_t system[MAX_PATH] = L"";
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + system + L"\\cmd.exe\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &info))
+      return 0;
+    return info.dwProcessId;
+  }
+  bool end() {
+    if (!info.hProcess) return false;
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 5000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    info = {};
+    return true;
+  }
+} browserProcess;
 
 // Calls one of the shell's handlers as the runtime would, noting whether a C++
 // exception came out of it (the runtime is not C++: none may) and whether the
@@ -318,7 +368,11 @@ struct FakeWebView final : Object<WebView> {
   NOT_USED(add_WebMessageReceived, void*, EventToken*)
   NOT_USED(remove_WebMessageReceived, EventToken)
   NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, void*)
-  NOT_USED(get_BrowserProcessId, UINT32*)
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* out) override {
+    *out = browserProcess.start();
+    log("browser-process-id " + std::string(*out ? "given" : "none"));
+    return *out ? S_OK : E_FAIL;
+  }
   NOT_USED(get_CanGoBack, BOOL*)
   NOT_USED(get_CanGoForward, BOOL*)
   NOT_USED(GoBack)
@@ -392,10 +446,7 @@ struct FakeController final : Object<Controller4> {
   NOT_USED(get_ParentWindow, HWND*)
   NOT_USED(put_ParentWindow, HWND)
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Close() override {
-    log("closed");
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(WebView** out) override {
     webview->AddRef();
     *out = webview;
@@ -420,8 +471,24 @@ struct FakeController final : Object<Controller4> {
   }
 };
 
-struct FakeEnvironment final : Object<Environment> {
-  FakeEnvironment() : Object<Environment>({IID_Environment}) {}
+// The thread that ends the session, as Windows does from outside the program.
+HANDLE sessionEnder = nullptr;
+
+struct FakeEnvironment final : Object<Environment5> {
+  BrowserProcessExitedEventHandler* onExit = nullptr;
+  FakeEnvironment() : Object<Environment5>({IID_Environment, IID_Environment5}) {}
+  ~FakeEnvironment() override {
+    if (onExit) onExit->Release();
+    // The program is not to end before the session's ender has written down what it saw.
+    if (sessionEnder) WaitForSingleObject(sessionEnder, 10000);
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (IsEqualIID(riid, IID_Environment5) && scenario() == "no-exit-event") {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return Object<Environment5>::QueryInterface(riid, out);
+  }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND parent, ControllerCompletedHandler* handler) override {
     log(std::string("parent-visible-while-starting ") + (IsWindowVisible(parent) ? "1" : "0"));
     handler->AddRef();
@@ -451,7 +518,43 @@ struct FakeEnvironment final : Object<Environment> {
     return S_OK;
   }
   NOT_USED(get_BrowserVersionString, LPWSTR*)
+  NOT_USED(add_NewBrowserVersionAvailable, void*, EventToken*)
+  NOT_USED(remove_NewBrowserVersionAvailable, EventToken)
+  NOT_USED(CreateWebResourceRequest, LPCWSTR, LPCWSTR, IStream*, LPCWSTR, void**)
+  NOT_USED(CreateCoreWebView2CompositionController, HWND, void*)
+  NOT_USED(CreateCoreWebView2PointerInfo, void**)
+  NOT_USED(GetAutomationProviderForWindow, HWND, IUnknown**)
+  HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(BrowserProcessExitedEventHandler* h, EventToken* t) override {
+    log("exit-event-added");
+    return FakeWebView::keep(onExit, h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken) override {
+    log("exit-event-removed");
+    if (onExit) onExit->Release();
+    onExit = nullptr;
+    return S_OK;
+  }
+
+  // The webview is closed: its browser process ends a moment later, unless it hangs.
+  void browserClosing() {
+    if (scenario() == "browser-hangs") return;
+    AddRef();
+    after(kBrowserExitDelayMs, [this] {
+      if (browserProcess.end()) log("browser-process-ended");
+      if (onExit) {
+        log("browser-exited");
+        invoke(onExit, static_cast<Environment*>(this), static_cast<IUnknown*>(nullptr));
+      }
+      Release();
+    });
+  }
 };
+
+HRESULT FakeController::Close() {
+  log("closed");
+  webview->environment->browserClosing();
+  return S_OK;
+}
 
 HRESULT FakeWebView::Navigate(LPCWSTR uri) {
   log("navigate " + toUtf8(uri));
@@ -487,6 +590,21 @@ void waitToBeBroughtBack(HWND parent) {
   log(std::string("minimised iconic=") + (IsIconic(parent) ? "1" : "0"));
   watched = parent;
   SetTimer(nullptr, 0, 100, &checkBroughtBack);
+}
+
+// A logout as Windows runs it, from another thread: first one that another
+// program calls off, then one that goes through. Once WM_ENDSESSION has returned
+// the program may be killed at any moment, so what the shell did before that
+// return is what counts.
+DWORD WINAPI endSession(void* window) {
+  HWND parent = static_cast<HWND>(window);
+  log("query-end-session answer=" + std::to_string(SendMessageW(parent, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)));
+  SendMessageW(parent, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  log("end-session-called-off window=" + std::to_string(IsWindowVisible(parent) ? 1 : 0));
+  log("query-end-session answer=" + std::to_string(SendMessageW(parent, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)));
+  SendMessageW(parent, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  log("end-session-returned");
+  return 0;
 }
 
 void FakeWebView::playEvents() {
@@ -590,6 +708,10 @@ void FakeWebView::playEvents() {
 
   if (scenario() == "stay") {
     waitToBeBroughtBack(parent);
+    return;
+  }
+  if (scenario() == "session-end") {
+    sessionEnder = CreateThread(nullptr, 0, &endSession, parent, 0, nullptr);
     return;
   }
   log("closing");
