@@ -21,6 +21,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { przygotujStrone } from './strona-pelna.mjs';
+import { kwantyl } from './pomiar.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
 const BUILD = resolve(KORZEN, process.env.BUILD ?? 'build');
@@ -29,10 +30,6 @@ const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] :
 const www = opcja('--www') ?? przygotujStrone();
 const POWTORZENIA = Number(opcja('--powtorzenia', 10));
 
-const kwantyl = (t, q) => {
-  const s = [...t].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
 const mediana = (t) => kwantyl(t, 0.5);
 const sek = (ms) => `${(ms / 1000).toFixed(1)} s`;
 const mb = (b) => `${(b / 1e6).toFixed(2)} MB`;

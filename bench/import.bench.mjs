@@ -22,6 +22,7 @@ import { createInterface } from 'node:readline';
 import { join, resolve } from 'node:path';
 import { uruchomNaProfilu } from '../tests/e2e/harness.mjs';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
+import { kwantyl } from './pomiar.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
 const arg = process.argv.slice(2);
@@ -43,10 +44,6 @@ execFileSync('node', [join(KORZEN, 'page/build.mjs'), '--out', wwwMala], {
   env: { ...process.env, AGROLIK_KATALOG: '', AGROLIK_IKONY: '' },
 });
 
-const kwantyl = (t, q) => {
-  const s = [...t].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
 const ms = (x) => `${x.toFixed(0)} ms`;
 const mb = (x) => `${(x / 1024 / 1024).toFixed(1)} MB`;
 

@@ -9,15 +9,12 @@ import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
 import { zbudujKatalog } from './katalog-syntetyczny.mjs';
 import { zaplanuj } from '../page/planer/model.js';
+import { kwantyl, zmierzPusteKlatki } from './pomiar.mjs';
 
 const arg = process.argv.slice(2);
 const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] : d; };
 const POWTORZENIA = Number(opcja('--powtorzenia', 20));
 
-const kwantyl = (t, q) => {
-  const s = [...t].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
 const ms = (x) => `${x.toFixed(1)} ms`;
 const opisz = (t) => `p50 ${ms(kwantyl(t, 0.5))}, p95 ${ms(kwantyl(t, 0.95))}, max ${ms(Math.max(...t))}`;
 
@@ -135,20 +132,7 @@ try {
 
   // Keystrokes with the planner on and off in turns, so that both meet the same load of
   // the machine; the calibration shows what the machine adds to every frame.
-  const pusteKlatki = await page.evaluate(async () => {
-    const t = [];
-    for (let i = 0; i < 60; i++) {
-      t.push(await new Promise((r) => requestAnimationFrame(() => {
-        const t0 = performance.now();
-        requestAnimationFrame(() => {
-          const k = new MessageChannel();
-          k.port1.onmessage = () => r(performance.now() - t0);
-          k.port2.postMessage(0);
-        });
-      })));
-    }
-    return t;
-  });
+  const pusteKlatki = await zmierzPusteKlatki(page);
   console.log(`calibration, frame to end of next unchanged frame: ${opisz(pusteKlatki)} ` +
     `(a frame is 16.7 ms; load average now ${(await import('node:os')).loadavg()[0].toFixed(1)} on ${(await import('node:os')).cpus().length} cores)`);
   await page.evaluate(czujnikKlawiszy);

@@ -7,16 +7,13 @@ import { join } from 'node:path';
 import { statSync } from 'node:fs';
 import { uruchomPrzegladarke } from '../tests/e2e/harness.mjs';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
+import { kwantyl, zmierzPusteKlatki } from './pomiar.mjs';
 
 const arg = process.argv.slice(2);
 const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] : d; };
 const www = opcja('--www') ?? przygotujStrone();
 const POWTORZENIA = Number(opcja('--powtorzenia', 5));
 
-const kwantyl = (t, q) => {
-  const s = [...t].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 // Records, before any page script runs, the first animation frame in which the list
@@ -102,20 +99,7 @@ try {
   const calosc = Number((await page.textContent('.licznik')).split(' ')[0]);
   // Calibration: the same measure for frames in which nothing changes, which shows what
   // the machine itself adds (other processes, the compositor) to every figure below.
-  const pusteKlatki = await page.evaluate(async () => {
-    const t = [];
-    for (let i = 0; i < 60; i++) {
-      t.push(await new Promise((r) => requestAnimationFrame(() => {
-        const t0 = performance.now();
-        requestAnimationFrame(() => {
-          const k = new MessageChannel();
-          k.port1.onmessage = () => r(performance.now() - t0);
-          k.port2.postMessage(0);
-        });
-      })));
-    }
-    return t;
-  });
+  const pusteKlatki = await zmierzPusteKlatki(page);
   console.log(`calibration, frame to end of next unchanged frame: p50 ${ms(kwantyl(pusteKlatki, 0.5))}, p95 ${ms(kwantyl(pusteKlatki, 0.95))} ` +
     `(a frame is 16.7 ms; load average now ${(await import('node:os')).loadavg()[0].toFixed(1)} on ${(await import('node:os')).cpus().length} cores)`);
   await page.evaluate(czujnikKlawiszy);

@@ -13,10 +13,11 @@
 //
 //   node bench/uruchomienie.bench.mjs [--starty N] [--agrolik PATH] [--agrolik-pelny PATH]
 import { execFileSync, spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { przygotujStrone } from './strona-pelna.mjs';
+import { xvfb } from './pomiar.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
 const arg = process.argv.slice(2);
@@ -56,24 +57,6 @@ function programPelny() {
   return join(kat, 'agrolik');
 }
 
-async function xvfb(katalog) {
-  for (let proba = 0; proba < 5; proba++) {
-    const plik = join(katalog, `display-${proba}`);
-    const proc = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 ${SZER}x${WYS}x24 -nolisten tcp -noreset 3>"${plik}"`], { stdio: 'ignore' });
-    for (let i = 0; i < 200 && proc.exitCode === null; i++) {
-      if (existsSync(plik) && readFileSync(plik, 'utf8').trim()) break;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    const nr = existsSync(plik) ? readFileSync(plik, 'utf8').trim() : '';
-    await new Promise((r) => setTimeout(r, 300));
-    if (nr && proc.exitCode === null && existsSync(`/tmp/.X11-unix/X${nr}`)) {
-      return { display: `:${nr}`, close: () => new Promise((r) => { proc.once('exit', r); proc.kill('SIGTERM'); }) };
-    }
-    if (proc.exitCode === null) proc.kill('SIGTERM');
-  }
-  throw new Error('Xvfb did not start');
-}
-
 function uruchom(polecenie, env) {
   return new Promise((res, rej) => {
     const p = spawn(polecenie[0], polecenie.slice(1), { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -92,7 +75,7 @@ const pelny = resolve(opcja('--agrolik-pelny') ?? programPelny());
 for (const p of [maly, pelny]) if (!existsSync(p)) throw new Error(`${p}: no such program (make build first)`);
 
 const tmp = mkdtempSync(join(tmpdir(), 'agrolik-start-bench-'));
-const x = await xvfb(tmp);
+const x = await xvfb(tmp, { szer: SZER, wys: WYS, noreset: true });
 const envX = { ...process.env, DISPLAY: x.display };
 delete envX.WAYLAND_DISPLAY;
 let nr = 0;

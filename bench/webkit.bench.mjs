@@ -11,6 +11,7 @@ import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
+import { kwantyl, xvfb } from './pomiar.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
 const arg = process.argv.slice(2);
@@ -19,10 +20,6 @@ const www = opcja('--www') ?? przygotujStrone();
 const POWTORZENIA = Number(opcja('--powtorzenia', 5));
 const PELNE = Number(opcja('--pelne', 2));
 
-const kwantyl = (t, q) => {
-  const s = [...t].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
-};
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 /** The runner, compiled against the system's WebKitGTK when missing or older than its source. */
@@ -35,28 +32,6 @@ function przebieg() {
     execFileSync('cc', ['-O2', '-Wall', '-o', wynik, zrodlo, ...flagi], { stdio: 'inherit' });
   }
   return wynik;
-}
-
-/**
- * A private X server on a free display. Two servers started at the same moment elsewhere
- * on the machine may pick the same number, and one of them then exits: try again.
- */
-async function xvfb(katalog) {
-  for (let proba = 0; proba < 5; proba++) {
-    const plik = join(katalog, `display-${proba}`);
-    const proc = spawn('sh', ['-c', `exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"${plik}"`], { stdio: 'ignore' });
-    for (let i = 0; i < 200 && proc.exitCode === null; i++) {
-      if (existsSync(plik) && readFileSync(plik, 'utf8').trim()) break;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    const nr = existsSync(plik) ? readFileSync(plik, 'utf8').trim() : '';
-    await new Promise((r) => setTimeout(r, 300));
-    if (nr && proc.exitCode === null && existsSync(`/tmp/.X11-unix/X${nr}`)) {
-      return { display: `:${nr}`, close: () => new Promise((r) => { proc.once('exit', r); proc.kill('SIGTERM'); }) };
-    }
-    if (proc.exitCode === null) proc.kill('SIGTERM');
-  }
-  throw new Error('Xvfb did not start');
 }
 
 /** One run of the runner; resolves with the messages the page posted. */
