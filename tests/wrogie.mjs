@@ -41,25 +41,25 @@ export function zip(wpisy) {
     const spakowane = w.surowe ?? (metoda === 8 ? deflateRawSync(dane) : dane);
     const crc = w.crc ?? crc32(dane);
     const rozmiar = w.rozmiar ?? dane.length;
+    // The local header and the directory's entry share their fields from the version
+    // needed on; the directory's entry has the version made by before them.
+    /** @param {Buffer} b @param {number} od */
+    const pola = (b, od) => {
+      b.writeUInt16LE(20, od);
+      b.writeUInt16LE(0x800, od + 2);
+      b.writeUInt16LE(metoda, od + 4);
+      b.writeUInt32LE(crc >>> 0, od + 10);
+      b.writeUInt32LE(spakowane.length, od + 14);
+      b.writeUInt32LE(rozmiar, od + 18);
+      b.writeUInt16LE(nazwa.length, od + 22);
+    };
     const lok = Buffer.alloc(30);
     lok.writeUInt32LE(0x04034b50, 0);
-    lok.writeUInt16LE(20, 4);
-    lok.writeUInt16LE(0x800, 6);
-    lok.writeUInt16LE(metoda, 8);
-    lok.writeUInt32LE(crc >>> 0, 14);
-    lok.writeUInt32LE(spakowane.length, 18);
-    lok.writeUInt32LE(rozmiar, 22);
-    lok.writeUInt16LE(nazwa.length, 26);
+    pola(lok, 4);
     const cen = Buffer.alloc(46);
     cen.writeUInt32LE(0x02014b50, 0);
     cen.writeUInt16LE(20, 4);
-    cen.writeUInt16LE(20, 6);
-    cen.writeUInt16LE(0x800, 8);
-    cen.writeUInt16LE(metoda, 10);
-    cen.writeUInt32LE(crc >>> 0, 16);
-    cen.writeUInt32LE(spakowane.length, 20);
-    cen.writeUInt32LE(rozmiar, 24);
-    cen.writeUInt16LE(nazwa.length, 28);
+    pola(cen, 6);
     cen.writeUInt32LE(miejsce, 42);
     czesci.push(lok, nazwa, spakowane);
     spis.push(cen, nazwa);

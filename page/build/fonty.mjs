@@ -151,8 +151,9 @@ export function znakiStrony({ katalog, zrodla = zrodlaStrony() } = {}) {
  */
 function potnij(zadania, pamiec) {
   mkdirSync(pamiec, { recursive: true });
+  const skrypt = readFileSync(SKRYPT);
   const klucze = zadania.map((z) => createHash('sha256')
-    .update(readFileSync(SKRYPT)).update('\0').update(readFileSync(z.zrodlo)).update('\0').update(z.znaki.join(','))
+    .update(skrypt).update('\0').update(readFileSync(z.zrodlo)).update('\0').update(z.znaki.join(','))
     .digest('hex').slice(0, 32));
   const brak = zadania.map((z, i) => ({ ...z, klucz: klucze[i] })).filter((z) => !existsSync(join(pamiec, `${z.klucz}.json`)));
   if (brak.length > 0) {

@@ -12,11 +12,9 @@ import {
   czytajWlasne, dodajWlasny, usunWlasny, idWlasnego, nazwaZWartosci, BladDzwieku,
 } from '../alarms/wlasne.js';
 import { zapisz } from './magazyn.js';
+import { $, podepnijWyborPliku } from '../views/dom.js';
 
 /** @typedef {import('../alarms/wlasne.js').WlasnyDzwiek} WlasnyDzwiek */
-
-/** @param {string} id */
-const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
 
 /** @type {WlasnyDzwiek[]|null} the own sounds last read; null before the first reading */
 let wlasne = null;
@@ -161,13 +159,7 @@ async function usun() {
 export function podepnijDzwieki() {
   const plik = /** @type {HTMLInputElement|null} */ (document.getElementById('plikDzwieku'));
   if (!plik) return;
-  $('dodajDzwiek').addEventListener('click', () => plik.click());
-  plik.addEventListener('change', () => {
-    const f = plik.files?.[0];
-    // Cleared at once, so that picking the same file again is a change too.
-    plik.value = '';
-    if (f) wKolejce(() => dodaj(f));
-  });
+  podepnijWyborPliku($('dodajDzwiek'), plik, (f) => { wKolejce(() => dodaj(f)); });
   const przycisk = $('usunDzwiek');
   przycisk.addEventListener('click', () => {
     const zFokusem = document.activeElement === przycisk;

@@ -15,9 +15,7 @@ import { KATALOG, BladPamieci, zapiszWlasny, usunWlasny } from '../catalog/wlasn
 import { liczebnik } from '../catalog/sprawdz.js';
 import { rysujListe, odswiezFiltrOdmian } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
-
-/** @param {string} id */
-const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+import { $, podepnijWyborPliku } from '../views/dom.js';
 
 /** @type {Promise<unknown>} */
 let kolejka = Promise.resolve();
@@ -192,13 +190,7 @@ export function podepnijKatalog() {
   zbudujSekcje();
   const plik = /** @type {HTMLInputElement|null} */ (document.getElementById('plikKatalogu'));
   if (!plik) return;
-  $('wczytajKatalog').addEventListener('click', () => plik.click());
-  plik.addEventListener('change', () => {
-    const f = plik.files?.[0];
-    // Cleared at once, so that picking the same file again is a change too.
-    plik.value = '';
-    if (f) wKolejce(() => importuj(f));
-  });
+  podepnijWyborPliku($('wczytajKatalog'), plik, (f) => { wKolejce(() => importuj(f)); });
   $('przywrocKatalog').addEventListener('click', () => { wKolejce(przywroc); });
   rysujKatalog();
 }

@@ -30,3 +30,19 @@ export function najblizszy(cel, selektor) {
 export function $(id) {
   return /** @type {HTMLElement} */ (document.getElementById(id));
 }
+
+/**
+ * A button that opens a hidden file input, and what is done with the file picked.
+ * @param {HTMLElement} przycisk
+ * @param {HTMLInputElement} plik
+ * @param {(f: File) => void} naPlik
+ */
+export function podepnijWyborPliku(przycisk, plik, naPlik) {
+  przycisk.addEventListener('click', () => plik.click());
+  plik.addEventListener('change', () => {
+    const f = plik.files?.[0];
+    // Cleared at once, so that picking the same file again is a change too.
+    plik.value = '';
+    if (f) naPlik(f);
+  });
+}
