@@ -46,6 +46,5 @@ export function zlozStrone(o) {
   // with the catalog before the script and the first list is drawn with pictures.
   wstaw('<!--@DANE@-->', ikony ? `${dane}\n${ikony}` : dane);
   wstaw('/*@SKRYPT@*/', o.skrypt.trim());
-  wstaw('<!--@IKONY@-->', '');
   return wynik;
 }

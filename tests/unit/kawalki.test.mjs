@@ -38,7 +38,7 @@ test('assembled page: every script element ASCII-only and small, data as non-exe
   const katalog = { meta: { klient: 1, katalog: 'x', zrodlo: 'y' }, pozycje: Array.from({ length: 3000 }, (_, i) => ({ n: `Żółw <b>${i}</b>`, t: 'uprawy', f: 'glowna' })) };
   const ikony = Array.from({ length: 40 }, (_, i) => [`ik${i}`, `ik${i % 7}`]);
   const html = zlozStrone({
-    szablon: '<head><script>/*@WCZESNY@*/</script><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script><!--@IKONY@-->',
+    szablon: '<head><script>/*@WCZESNY@*/</script><style>/*@STYL@*/</style><style>/*@FONTY@*/</style></head><body>{{ADRES_TWORCY}}<!--@DANE@--><script>/*@SKRYPT@*/</script>',
     styl: 'a{}', fonty: '', katalog, ikony, wczesny: 'let w=1;', skrypt: 'var x="\\u017c";',
   });
   const skrypty = [...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)];
