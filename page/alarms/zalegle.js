@@ -7,20 +7,9 @@ import { ustawienia } from '../stan.js';
 import { fmtGodzina } from '../format.js';
 import { zapisz } from '../settings/magazyn.js';
 import { kluczAlarmu } from '../settings/rekord.js';
+import { el } from '../views/dom.js';
 
 export const NAGLOWEK_ZALEGLYCH = 'Gdy Agrolik był zamknięty, minęły terminy:';
-
-/**
- * @param {string} tag
- * @param {string} [klasa]
- * @param {string} [tekst]
- */
-function el(tag, klasa, tekst) {
-  const e = document.createElement(tag);
-  if (klasa) e.className = klasa;
-  if (tekst !== undefined) e.textContent = tekst;
-  return e;
-}
 
 /** Draws the note from the settings, or hides it when it lists nothing. */
 export function rysujZalegle() {

@@ -23,7 +23,6 @@
 // long as each has heard of the other's write before its own tick: practically always,
 // not always.
 
-import { kluczAlarmu } from '../settings/rekord.js';
 import { doOdpalenia, odpalZalegle } from './terminy.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */

@@ -35,7 +35,7 @@ export function gdyZmienioneGdzieIndziej(f) {
 }
 
 /** @returns {Wartosci} what the page holds now (its own objects) */
-function wartosciStrony() {
+export function wartosciStrony() {
   return {
     profile: ustawienia.profile,
     aktywnyProfil: ustawienia.aktywnyProfil,

@@ -25,7 +25,7 @@ Object.defineProperty(okno, 'localStorage', {
   },
 });
 globalThis.window = /** @type {any} */ (okno);
-const { wczytaj, zapisz } = await import('../../page/settings/magazyn.js');
+const { wczytaj, zapisz, wartosciStrony: stanStrony } = await import('../../page/settings/magazyn.js');
 
 function pamiec(poczatek = {}) {
   const m = new Map(Object.entries(poczatek));
@@ -46,17 +46,6 @@ function naStart() {
   ustawienia.dzwiekAlarmu = d.dzwiekAlarmu;
   ustawienia.zalegle = d.zalegle;
   stan.alarmy = d.alarmy;
-}
-
-function stanStrony() {
-  return {
-    profile: ustawienia.profile,
-    aktywnyProfil: ustawienia.aktywnyProfil,
-    eventowe: ustawienia.eventowe,
-    dzwiekAlarmu: ustawienia.dzwiekAlarmu,
-    alarmy: stan.alarmy,
-    zalegle: ustawienia.zalegle,
-  };
 }
 
 beforeEach(() => {
