@@ -27,15 +27,26 @@ export const tekst = (/** @type {string} */ s) => new TextEncoder().encode(s);
  * A zip written field by field, so that its directory may say what its data does not.
  * Each entry: its name and the bytes it holds (`dane`), deflated unless `metoda` is 0;
  * or the deflated bytes as they are (`surowe`) with the size it declares (`rozmiar`).
- * `crc` and `rozmiar` override what would be true.
- * @param {{nazwa: string, dane?: Uint8Array, surowe?: Uint8Array, metoda?: number, rozmiar?: number, crc?: number}[]} wpisy
+ * `crc` and `rozmiar` override what would be true. An entry with `jakWpis` (the index of
+ * an earlier one) has no data of its own: the directory points it at that one's.
+ * @param {{nazwa: string, dane?: Uint8Array, surowe?: Uint8Array, metoda?: number, rozmiar?: number, crc?: number, jakWpis?: number}[]} wpisy
  */
 export function zip(wpisy) {
   const czesci = [];
   const spis = [];
+  /** where each entry's local header stands */
+  const miejsca = [];
   let miejsce = 0;
   for (const w of wpisy) {
     const nazwa = Buffer.from(w.nazwa, 'utf8');
+    if (w.jakWpis !== undefined) {
+      const cen = Buffer.from(spis[2 * w.jakWpis]);
+      cen.writeUInt16LE(nazwa.length, 28);
+      spis.push(cen, nazwa);
+      miejsca.push(miejsca[w.jakWpis]);
+      continue;
+    }
+    miejsca.push(miejsce);
     const metoda = w.metoda ?? 8;
     const dane = w.dane ?? new Uint8Array(0);
     const spakowane = w.surowe ?? (metoda === 8 ? deflateRawSync(dane) : dane);
@@ -125,10 +136,74 @@ export function zipDlugiejNazwy(dl) {
 }
 
 /**
+ * Empty deflate blocks with fixed codes (ten bits each, making nothing) for `bajtow`
+ * bytes, closed by an empty stored block: a stream that makes nothing from much input.
+ * @param {number} bajtow
+ */
+export function pusteBloki(bajtow) {
+  const b = new Uint8Array(bajtow + 8);
+  let bit = 0;
+  /** @param {number} v @param {number} n least significant bit first */
+  const pisz = (v, n) => {
+    for (let i = 0; i < n; i++, bit++) if ((v >> i) & 1) b[bit >> 3] |= 1 << (bit & 7);
+  };
+  // Not last, fixed codes, then code 256 (the block's end): seven zero bits.
+  while (bit + 10 <= (bajtow - 5) * 8) pisz(0b010, 10);
+  pisz(1, 3); // last, stored
+  bit = (bit + 7) & ~7;
+  pisz(0, 16);
+  pisz(0xffff, 16);
+  return b.subarray(0, bit >> 3);
+}
+
+/**
+ * A whole PNG of 1 × 1 pixel, `bajtow` bytes long with a private chunk of filler that
+ * holds `nr`, so that every number gives another picture; `bok` sets the size its
+ * header declares (the pixel data stays that of one pixel).
+ * @param {number} nr @param {number} bajtow @param {number} [bok]
+ */
+export function obrazekPng(nr, bajtow, bok = 1) {
+  /** @param {string} typ @param {Uint8Array} dane */
+  const kawalek = (typ, dane) => {
+    const b = Buffer.alloc(12 + dane.length);
+    b.writeUInt32BE(dane.length, 0);
+    b.write(typ, 4, 'latin1');
+    b.set(dane, 8);
+    b.writeUInt32BE(crc32(b.subarray(4, 8 + dane.length)), 8 + dane.length);
+    return b;
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(bok, 0);
+  ihdr.writeUInt32BE(bok, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 6;
+  const poczatek = Buffer.concat([Buffer.from(PNG.subarray(0, 8)), kawalek('IHDR', ihdr), kawalek('IDAT', deflateRawSync(Buffer.from([0, nr & 255, 120, 40, 255])))]);
+  // IDAT holds a zlib stream: its two-byte header and Adler-32 are left to the browser.
+  const wypelnienie = Buffer.alloc(Math.max(0, bajtow - poczatek.length - 12 - 12), 0);
+  wypelnienie.write(String(nr), 0, 'latin1');
+  return new Uint8Array(Buffer.concat([poczatek, kawalek('prIv', wypelnienie), kawalek('IEND', Buffer.alloc(0))]));
+}
+
+/**
+ * A made-up catalog of `ile` crops, "Uprawa 000001" (id up_000001) on, `dlNazwy` letters
+ * of name padding each (Polish letters when `polskie`).
+ * @param {number} ile @param {{dlNazwy?: number, polskie?: boolean}} [o]
+ */
+export function wieleUpraw(ile, { dlNazwy = 0, polskie = false } = {}) {
+  const dopisek = dlNazwy ? ` ${(polskie ? 'ąęłńóśźż' : 'aelnoszz').repeat(Math.ceil(dlNazwy / 8)).slice(0, dlNazwy)}` : '';
+  const pozycje = Array.from({ length: ile }, (_, i) => {
+    const nr = String(i + 1).padStart(6, '0');
+    return { n: `Uprawa ${nr}${dopisek}`, t: 'uprawy', f: 'glowna', id: `up_${nr}`, pd: 2, plon: 5, sek: 600, cena: 1, lvl: 1, pole: '1x1' };
+  });
+  return { meta: MALY.meta, pozycje };
+}
+
+/**
  * The table of hostile files: for each, the row it belongs to, a file name, its bytes (made
  * on the first call of `bajty`), and what the player must read (a pattern of the message
  * after "Nie wczytano „…”. ", or of the result of a taken import).
- * @returns {{wiersz: number, nazwa: string, bajty: () => Uint8Array, wzor: RegExp, przyjety?: boolean}[]}
+ * `wUzyciu`: what the dialog's line of the catalog in use then says.
+ * @returns {{wiersz: number, nazwa: string, bajty: () => Uint8Array, wzor: RegExp, przyjety?: boolean, wUzyciu?: RegExp}[]}
  */
 export function wrogiePliki() {
   const TEKST = JSON.stringify(MALY);
@@ -183,7 +258,7 @@ export function wrogiePliki() {
     { wiersz: 10, nazwa: 'pusty.json', bajty: () => new Uint8Array(0), wzor: /^Plik jest pusty\.$/ },
     {
       wiersz: 10, nazwa: 'deklaruje-400MB.zip', bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST) }, { nazwa: 'ikony/imp_a.png', surowe: deflateRawSync(PNG), rozmiar: 400 * 1024 * 1024 }]),
-      wzor: /^Po rozpakowaniu archiwum miałoby 400 MB, czyli ponad 300 MB, na które pozwala paczka katalogu\.$/,
+      wzor: /^Po rozpakowaniu archiwum miałoby 400 MB, czyli ponad 100 MB, na które pozwala paczka katalogu\.$/,
     },
     { wiersz: 11, nazwa: 'zle-crc.zip', bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST), crc: 1234 }]), wzor: /^Plik katalog\.json w archiwum jest uszkodzony: suma kontrolna CRC-32 się nie zgadza\.$/ },
     {
@@ -203,5 +278,87 @@ export function wrogiePliki() {
       wiersz: 13, nazwa: 'dlugi-id.json', bajty: () => tekst(zmieniony((k) => { k.pozycje[0].id = 'i'.repeat(5000); })),
       wzor: /^Katalog ma 1 błąd i nie został wczytany:\npozycje\[0\]\.id: może mieć najwyżej 200 znaków \(ma 5000\), a jest "i{40}…"$/,
     },
+    {
+      // One local entry of 256 KB of empty blocks, and the directory's 9,998 pictures all
+      // pointing at it: each would be inflated anew from the same bytes.
+      wiersz: 14, nazwa: 'zachodzace-puste.zip',
+      bajty: () => {
+        const k = wieleUpraw(9998);
+        return zip([{ nazwa: 'katalog.json', dane: tekst(JSON.stringify(k)) }, { nazwa: 'ikony/up_000001.png', surowe: pusteBloki(256 * 1024), rozmiar: 0, crc: 0 },
+          ...k.pozycje.slice(1).map((p) => ({ nazwa: `ikony/${p.id}.png`, jakWpis: 1 }))]);
+      },
+      wzor: /^Archiwum zip jest uszkodzone: jego wpisy zachodzą na siebie \(kilka wpisów wskazuje te same dane\)/,
+    },
+    {
+      // 9,999 pictures of 31,000 bytes from one stored PNG: 310 MB out of a 0.7 MB file.
+      wiersz: 15, nazwa: 'zachodzace-obrazki.zip',
+      bajty: () => {
+        const k = wieleUpraw(9999);
+        return zip([{ nazwa: 'katalog.json', dane: tekst(JSON.stringify(k)) }, { nazwa: 'ikony/up_000001.png', dane: obrazekPng(1, 31000), metoda: 0 },
+          ...k.pozycje.slice(1).map((p) => ({ nazwa: `ikony/${p.id}.png`, jakWpis: 1 }))]);
+      },
+      wzor: /^Archiwum zip jest uszkodzone: jego wpisy zachodzą na siebie/,
+    },
+    {
+      // The same trick without overlapping: each entry its own empty blocks, making nothing.
+      wiersz: 14, nazwa: 'puste-bloki.zip', przyjety: true,
+      bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST) }, { nazwa: 'ikony/imp_a.png', surowe: pusteBloki(8 * 1024 * 1024), rozmiar: 0, crc: 0 }]),
+      wzor: /^Wczytano „puste-bloki\.zip”: 2 pozycje, 0 obrazków\.\nPominięto: 1 uszkodzony obrazek\.$/,
+    },
+    {
+      wiersz: 16, nazwa: 'obrazki-9999.zip', przyjety: true,
+      bajty: () => {
+        const k = wieleUpraw(9999);
+        return zip([{ nazwa: 'katalog.json', dane: tekst(JSON.stringify(k)) }, ...k.pozycje.map((p, i) => ({ nazwa: `ikony/${p.id}.png`, dane: obrazekPng(i, 1024), metoda: 0 }))]);
+      },
+      wzor: /^Wczytano „obrazki-9999\.zip”: 9999 pozycji, 9999 obrazków\.$/,
+    },
+    {
+      // 1.5 M characters, the names of Polish letters (each a warning: longer than any today).
+      wiersz: 17, nazwa: 'polskie-1,5M.json', przyjety: true,
+      bajty: () => tekst(JSON.stringify(wieleUpraw(7000, { dlNazwy: 100, polskie: true }))),
+      wzor: /^Wczytano „polskie-1,5M\.json”: 7000 pozycji, 0 obrazków\.\n7000 wartości wykracza poza dzisiejszą grę/,
+    },
+    {
+      wiersz: 18, nazwa: 'pelny-8MB.json', przyjety: true,
+      bajty: () => tekst(JSON.stringify(wieleUpraw(65702))),
+      wzor: /^Wczytano „pelny-8MB\.json”: 65\s702 pozycje, 0 obrazków\.$/,
+    },
+    {
+      wiersz: 19, nazwa: 'klucz-zdanie.json', bajty: () => tekst(zmieniony((k) => { k.pozycje[0]['\n\nWczytano „pelny.zip”: 2127 pozycji.\n\n'] = 1; })),
+      wzor: /^Katalog ma 1 błąd i nie został wczytany:\npozycje\[0\]\.\\n\\nWczytano „pelny\.zip”: 2127 pozycji\.\\n\\n: nieznany klucz$/,
+    },
+    {
+      wiersz: 19, nazwa: 'klucz-odwrocony.json', bajty: () => tekst(zmieniony((k) => { k.pozycje[0]['\u202Ex'] = 1; k.meta['\u2067y'] = 1; })),
+      wzor: /^Katalog ma 2 błędy i nie został wczytany:\nmeta\.\\u2067y: nieznany klucz \(dozwolone tylko klient, katalog, zrodlo\)\npozycje\[0\]\.\\u202Ex: nieznany klucz$/,
+    },
+    {
+      wiersz: 20, nazwa: 'katalog-ok\u202Egpj.zip', przyjety: true, bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST) }]),
+      wzor: /^Wczytano „katalog-ok\\u202Egpj\.zip”: 2 pozycje, 0 obrazków\.$/, wUzyciu: /^katalog-ok\\u202Egpj\.zip · 2 pozycje/,
+    },
+    {
+      wiersz: 21, nazwa: 'dlugie-skladniki.json', przyjety: true,
+      bajty: () => tekst(zmieniony((k) => { k.pozycje.unshift(PASZA_DLUGICH_SKLADNIKOW); })),
+      wzor: /^Wczytano „dlugie-skladniki\.json”: 3 pozycje, 0 obrazków\.$/,
+    },
+    {
+      wiersz: 22, nazwa: 'sekz-uprawy.json', bajty: () => tekst(zmieniony((k) => { Object.assign(k.pozycje[0], { sek: 0, sekZ: 'brak' }); })),
+      wzor: /^Katalog ma 1 błąd i nie został wczytany:\npozycje\[0\]\.sekZ: dotyczy tylko pasz z młyna, nie kategorii uprawy, a jest "brak"$/,
+    },
+    {
+      wiersz: 22, nazwa: 'rok-zero.json', przyjety: true, bajty: () => tekst(zmieniony((k) => { k.meta.katalog = '0000.02.29.12.00.00'; })),
+      wzor: /^Wczytano „rok-zero\.json”: 2 pozycje, 0 obrazków\.$/,
+    },
+    {
+      wiersz: 22, nazwa: 'obrazek-65535.zip', przyjety: true,
+      bajty: () => zip([{ nazwa: 'katalog.json', dane: tekst(TEKST) }, { nazwa: 'ikony/imp_a.png', dane: obrazekPng(1, 200, 65535) }, { nazwa: 'ikony/imp_b.png', dane: PNG }]),
+      wzor: /^Wczytano „obrazek-65535\.zip”: 2 pozycje, 1 obrazek\.\n1 obrazek za duży, pominięty \(większe niż 1024 × 1024 pikseli\)\.$/,
+    },
   ];
 }
+
+/** A mill feed whose ingredients' names have no place to break, or grow in height. */
+export const PASZA_DLUGICH_SKLADNIKOW = Object.freeze({
+  n: 'Pasza długich nazw', t: 'mlyn', f: 'mroczna', id: 'imp_pasza', pd: 0, plon: 1, sek: 420, cena: 0, lvl: 3,
+  sklad: [{ n: 'Ź'.repeat(198), ile: 4 }, { n: '\uFDFD'.repeat(100), ile: 2 }, { n: `Z${'\u0301\u0300\u0302'.repeat(40)}`, ile: 3 }],
+});

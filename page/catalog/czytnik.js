@@ -57,7 +57,7 @@ export function czytajWWatku(plik, opcje = {}) {
       }
       const w = data.wynik;
       try {
-        gotowe({ ...w, katalog: JSON.parse(w.tekst), ikony: new Map(w.ikony) });
+        gotowe({ ...w, katalog: JSON.parse(w.tekst), ikony: new Map() });
       } catch {
         odmowa(new BladPaczki('Nie udało się przeczytać paczki (zabrakło pamięci).'));
       }

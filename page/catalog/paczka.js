@@ -12,15 +12,23 @@
 
 import { sprawdzKatalogPorcjami, opiszProblemy, liczebnik } from './sprawdz.js';
 import { BladZip, spisArchiwum, rozpakujWpis, sumaPng } from './zip.js';
+import { cytuj, zneutralizuj, skroc } from '../cytat.js';
 
 export const LIMITY = {
   /** bytes of the file as picked */
   spakowany: 100 * 1024 * 1024,
-  /** bytes of all entries together, as their headers declare them */
-  rozpakowany: 300 * 1024 * 1024,
+  /**
+   * bytes of all entries together, as their headers declare them: what reading a package
+   * may hold in memory at most, besides the file (a full game package is some 13 MB)
+   */
+  rozpakowany: 100 * 1024 * 1024,
   wpisy: 10000,
   /** bytes of the catalog's text: some twenty times today's full game */
   katalog: 8 * 1024 * 1024,
+  /** a picture's width and height in pixels: the list shows 34 px, the card 64 px */
+  bokObrazka: 1024,
+  /** characters of a file name kept to be shown */
+  nazwaPliku: 200,
 };
 
 /** What the lying entries of one archive may make beyond their declared sizes, together. */
@@ -39,17 +47,28 @@ export class BladPaczki extends Error {}
  * @property {number} niebezpieczne entries whose path climbs out (..) or starts at a root
  * @property {number} powtorzone pictures of an id that has one already (the first whole one is kept)
  * @property {number} uszkodzone pictures that are damaged: a wrong checksum, cut short, packed unreadably
+ * @property {number} zaDuze pictures wider or taller than LIMITY.bokObrazka, which a browser may never show
  */
 
 /**
  * @typedef {object} Paczka
- * @property {string} nazwa the file's name
+ * @property {string} nazwa the file's name, cut short and neutralised (cytat.js), as it is shown
  * @property {string} tekst the catalog as compact JSON text, written anew from what was read
  * @property {{meta: {klient: number, katalog: string, zrodlo: string}, pozycje: any[]}} katalog
- * @property {Map<string, Uint8Array>} ikony id → PNG bytes
+ * @property {Map<string, Uint8Array>} ikony id → PNG bytes; ids whose pictures are the same
+ *   bytes share one array (see zlozIkony)
+ * @property {number} ileIkon pictures taken (ikony.size, also where only the joined form came)
+ * @property {ZlozoneIkony} [zlozone] the pictures already joined, when the worker did it
  * @property {Pominiete} pominiete
  * @property {string[]} ostrzezenia values beyond today's game (the catalog is taken anyway), the first ones
  * @property {number} ileOstrzezen all of them, counted
+ */
+
+/**
+ * A package's pictures as they are stored: one Blob of the PNG files one after another
+ * (each distinct picture once), and where each id's picture lies in it, as JSON text of
+ * [id, start, length] triples.
+ * @typedef {{obrazki: Blob, spis: string}} ZlozoneIkony
  */
 
 /**
@@ -108,14 +127,17 @@ export async function czytajPaczke(plik, opcje = {}) {
   await przerwa();
   const zip = bajty.length >= 4 && bajty[0] === 0x50 && bajty[1] === 0x4b && (bajty[2] === 3 || bajty[2] === 5);
   /** @type {Pominiete} */
-  const pominiete = { inne: 0, nieobrazki: 0, obceNazwy: 0, niebezpieczne: 0, powtorzone: 0, uszkodzone: 0 };
+  const pominiete = { inne: 0, nieobrazki: 0, obceNazwy: 0, niebezpieczne: 0, powtorzone: 0, uszkodzone: 0, zaDuze: 0 };
+  // Shown in the dialog and kept with the catalog: the player's own file name, but no
+  // line break or bidirectional control of it reaches the page's sentences.
+  const nazwa = zneutralizuj(skroc(plik.name, LIMITY.nazwaPliku));
   if (!zip) {
     if (/\.zip$/i.test(plik.name)) throw new BladPaczki('Ten plik nie jest archiwum zip.');
     if (bajty.length > LIMITY.katalog) throw new BladPaczki(`Plik ma ${mb(bajty.length)}, a katalog może mieć najwyżej ${mb(LIMITY.katalog)}.`);
     const { tekst, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(bajty, 'Plik', postep, przerwa);
-    return { nazwa: plik.name, tekst, katalog, ikony: new Map(), pominiete, ostrzezenia, ileOstrzezen };
+    return { nazwa, tekst, katalog, ikony: new Map(), ileIkon: 0, pominiete, ostrzezenia, ileOstrzezen };
   }
-  return czytajZip(plik.name, bajty, pominiete, postep, przerwa);
+  return czytajZip(nazwa, bajty, pominiete, postep, przerwa);
 }
 
 /**
@@ -199,10 +221,6 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
     if (e instanceof BladZip && e.cause === 'wpisy') throw new BladPaczki(`Archiwum ma więcej niż ${LIMITY.wpisy.toLocaleString('pl-PL')} wpisów.`);
     throw uszkodzony(e, 'Archiwum zip jest uszkodzone');
   }
-  const suma = wpisy.reduce((a, w) => a + w.rozmiar, 0);
-  if (suma > LIMITY.rozpakowany) {
-    throw new BladPaczki(`Po rozpakowaniu archiwum miałoby ${mb(suma)}, czyli ponad ${mb(LIMITY.rozpakowany)}, na które pozwala paczka katalogu.`);
-  }
   await przerwa();
 
   /** @type {import('./zip.js').Wpis|null} */
@@ -225,6 +243,12 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
   if (wpisKatalogu.rozmiar > LIMITY.katalog) {
     throw new BladPaczki(`Plik katalog.json ma po rozpakowaniu ${mb(wpisKatalogu.rozmiar)}, a katalog może mieć najwyżej ${mb(LIMITY.katalog)}.`);
   }
+  // Everything an archive may hold once inflated, judged on what it declares before
+  // anything is inflated; no entry is taken beyond what it declared (zip.js).
+  const suma = wpisy.reduce((a, w) => a + w.rozmiar, 0);
+  if (suma > LIMITY.rozpakowany) {
+    throw new BladPaczki(`Po rozpakowaniu archiwum miałoby ${mb(suma)}, czyli ponad ${mb(LIMITY.rozpakowany)}, na które pozwala paczka katalogu.`);
+  }
 
   postep('katalog');
   /** @type {import('./zip.js').Zapas} */
@@ -240,6 +264,9 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
   const idy = new Set(katalog.pozycje.map((/** @type {any} */ p) => p.id).filter((/** @type {unknown} */ id) => typeof id === 'string'));
   /** @type {Map<string, Uint8Array>} */
   const ikony = new Map();
+  // The same picture under several ids (the game gives a mill feed its pen's) is kept once.
+  /** crc-32 and length → the pictures taken with them @type {Map<string, Uint8Array[]>} */
+  const takie = new Map();
   postep('obrazki', 0, obrazki.length);
   let zrobione = 0;
   for (const { w, id } of obrazki) {
@@ -251,7 +278,14 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
         const png = await rozpakujWpis(bajty, w, przerwa, zapas, true);
         if (!czyPng(png)) pominiete.nieobrazki++;
         else if (sumaPng(png) !== w.crc) pominiete.uszkodzone++;
-        else ikony.set(id, png);
+        else if (!czyDaSiePokazac(png)) pominiete.zaDuze++;
+        else {
+          const klucz = `${w.crc}/${png.length}`;
+          const znane = takie.get(klucz) ?? [];
+          const taki = znane.find((z) => rowne(z, png));
+          if (!taki) takie.set(klucz, [...znane, png]);
+          ikony.set(id, taki ?? png);
+        }
       } catch (e) {
         if (e instanceof BladZip && e.cause === 'zapas') throw uszkodzony(e, 'Archiwum zip jest uszkodzone');
         pominiete.uszkodzone++;
@@ -262,7 +296,52 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
     await przerwa();
   }
   postep('obrazki', obrazki.length, obrazki.length);
-  return { nazwa, tekst, katalog, ikony, pominiete, ostrzezenia, ileOstrzezen };
+  return { nazwa, tekst, katalog, ikony, ileIkon: ikony.size, pominiete, ostrzezenia, ileOstrzezen };
+}
+
+/** @param {Uint8Array} a @param {Uint8Array} b */
+function rowne(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/**
+ * Whether the picture's size, from its header, is one a browser draws: a PNG of
+ * 65,535 × 65,535 passes every check of its bytes and is never shown.
+ * @param {Uint8Array} png whole, checked by sumaPng
+ */
+function czyDaSiePokazac(png) {
+  const v = new DataView(png.buffer, png.byteOffset, png.byteLength);
+  return v.getUint32(16) <= LIMITY.bokObrazka && v.getUint32(20) <= LIMITY.bokObrazka;
+}
+
+/**
+ * The pictures joined as they are stored (one Blob, each distinct picture once), made
+ * where the package is read: in the worker this costs the page nothing, and the page
+ * gets one Blob instead of ten thousand arrays.
+ * @param {Map<string, Uint8Array>} ikony
+ * @returns {ZlozoneIkony}
+ */
+export function zlozIkony(ikony) {
+  /** @type {Map<Uint8Array, number>} */
+  const miejsca = new Map();
+  /** @type {Uint8Array[]} */
+  const czesci = [];
+  /** @type {[string, number, number][]} */
+  const spis = [];
+  let od = 0;
+  for (const [id, png] of ikony) {
+    let m = miejsca.get(png);
+    if (m === undefined) {
+      m = od;
+      miejsca.set(png, m);
+      czesci.push(png);
+      od += png.length;
+    }
+    spis.push([id, m, png.length]);
+  }
+  return { obrazki: new Blob(/** @type {BlobPart[]} */ (czesci), { type: 'application/octet-stream' }), spis: JSON.stringify(spis) };
 }
 
 /** @param {Uint8Array} b a PNG by its signature and its first chunk's name, whole or not */
@@ -279,8 +358,8 @@ function czyPng(b) {
  * @param {Paczka} paczka
  */
 export function opiszWczytanie(paczka) {
-  const linie = [`Wczytano „${paczka.nazwa}”: ${liczebnik(paczka.katalog.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}, `
-    + `${liczebnik(paczka.ikony.size, 'obrazek', 'obrazki', 'obrazków')}.`];
+  const linie = [`Wczytano „${cytuj(paczka.nazwa, LIMITY.nazwaPliku)}”: ${liczebnik(paczka.katalog.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}, `
+    + `${liczebnik(paczka.ileIkon, 'obrazek', 'obrazki', 'obrazków')}.`];
   const p = paczka.pominiete;
   const czesci = [];
   if (p.inne) czesci.push(`${liczebnik(p.inne, 'inny plik', 'inne pliki', 'innych plików')} w archiwum`);
@@ -293,6 +372,7 @@ export function opiszWczytanie(paczka) {
   if (p.obceNazwy) czesci.push(`${liczebnik(p.obceNazwy, 'obrazek', 'obrazki', 'obrazków')} o nazwie spoza katalogu`);
   if (p.niebezpieczne) czesci.push(`${liczebnik(p.niebezpieczne, 'wpis', 'wpisy', 'wpisów')} ze ścieżką wychodzącą poza archiwum`);
   if (czesci.length) linie.push(`Pominięto: ${czesci.join('; ')}.`);
+  if (p.zaDuze) linie.push(`${liczebnik(p.zaDuze, 'obrazek za duży, pominięty', 'obrazki za duże, pominięte', 'obrazków za dużych, pominięte')} (większe niż ${LIMITY.bokObrazka} × ${LIMITY.bokObrazka} pikseli).`);
   if (paczka.ileOstrzezen) {
     linie.push(`${liczebnik(paczka.ileOstrzezen, 'wartość wykracza', 'wartości wykraczają', 'wartości wykracza')} poza dzisiejszą grę (katalog przyjęto):\n`
       + `${opiszProblemy(paczka.ostrzezenia, 3, paczka.ileOstrzezen)}`);

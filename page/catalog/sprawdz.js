@@ -1,5 +1,5 @@
 // Exports: WERSJA_REGUL, GRANICE, sprawdzKatalog(obj), czyZdatny(obj), porownajPozycje(a, b), opiszProblemy(problemy, ile, wszystkich),
-// liczebnik(n, …), skroc(tekst, dl), sprawdzKatalogPorcjami(obj, przerwa) — the catalog format's rules, in one place for the build and for a catalog imported in the page.
+// liczebnik(n, …), sprawdzKatalogPorcjami(obj, przerwa) — the catalog format's rules, in one place for the build and for a catalog imported in the page.
 //
 // The page trusts its catalog completely (the views look labels up and never guard), so a
 // catalog that breaks the format's structure, keys, types, allowed values, shapes or the
@@ -14,11 +14,13 @@
 // character by character, and a quoted value is cut short, so checking costs in proportion
 // to the file, never more.
 
+import { cytuj, skroc } from '../cytat.js';
+
 /**
  * Raised whenever a rule below changes, so that a catalog checked and stored under other
  * rules is checked again before it is used.
  */
-export const WERSJA_REGUL = 2;
+export const WERSJA_REGUL = 3;
 
 const KATEGORIE = ['uprawy', 'drzewa', 'zagrody', 'fabryki', 'mlyn'];
 const OBSZARY = ['glowna', 'bahama', 'mroczna', 'pelnia'];
@@ -72,20 +74,14 @@ const WZOR_DATY = /^(\d{4})\.(\d{2})\.(\d{2})\.(\d{2})\.(\d{2})\.(\d{2})$/;
 /** @param {unknown} v @returns {v is Record<string, any>} */
 const czyObiekt = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 /**
- * A text cut to `dl` code units with "…" when longer (never inside a surrogate pair).
- * @param {string} tekst
- * @param {number} [dl]
+ * A value of the file as a message quotes it: cut short, and neither a line break nor a
+ * bidirectional control of it reaches the message as such (cytat.js).
+ * @param {unknown} v
  */
-export function skroc(tekst, dl = CYTAT) {
-  if (tekst.length <= dl) return tekst;
-  const kod = tekst.charCodeAt(dl - 1);
-  return `${tekst.slice(0, kod >= 0xd800 && kod <= 0xdbff ? dl - 1 : dl)}…`;
-}
-/** @param {unknown} v */
-const opisz = (v) => (typeof v === 'string' ? JSON.stringify(skroc(v)) : Array.isArray(v) ? 'tablica'
+const opisz = (v) => (typeof v === 'string' ? cytuj(JSON.stringify(skroc(v, CYTAT)), Infinity) : Array.isArray(v) ? 'tablica'
   : v === null ? 'null' : typeof v === 'object' ? 'obiekt' : v === undefined ? 'nic' : String(v));
 /** A key of the file, as a message names it. @param {string} k */
-const klucz = (k) => skroc(k, CYTAT);
+const klucz = (k) => cytuj(k, CYTAT);
 
 /**
  * Catalog order: category, area as stored, level, name by UTF-16 code units.
@@ -218,7 +214,10 @@ function sprawdzMeta(meta, z) {
   if ('katalog' in m) {
     const d = typeof m.katalog === 'string' && m.katalog.length <= GRANICE.meta ? WZOR_DATY.exec(m.katalog) : null;
     const [r, mies, dz, g, min, s] = d ? d.slice(1).map(Number) : [];
-    const data = d ? new Date(Date.UTC(r, mies - 1, dz, g, min, s)) : null;
+    // setUTCFullYear, as Date.UTC reads the years 0 to 99 as 1900 to 1999: the year 0000
+    // is taken as the (proleptic Gregorian, leap) year it writes, 29 February included.
+    const data = d ? new Date(Date.UTC(2000, 0, 1)) : null;
+    data?.setUTCFullYear(r, mies - 1, dz);
     if (!d || !data || data.getUTCMonth() !== mies - 1 || data.getUTCDate() !== dz || g > 23 || min > 59 || s > 59) {
       z.zle('meta.katalog', `musi być datą i godziną w postaci "RRRR.MM.DD.gg.mm.ss", a jest ${opisz(m.katalog)}`);
     }
@@ -362,6 +361,9 @@ function sprawdzPozycje(surowa, sc, z) {
     } else if (tOk && fOk && (t !== 'fabryki' || f !== 'bahama')) pole('swi', 'dotyczy tylko fabryk na bahama');
   }
   if (ma('sekZ') && p.sekZ !== 'brak') pole('sekZ', 'musi być "brak"');
+  // The card tells a missing time only of a mill feed ("… tej paszy"); any other item
+  // without its time is a broken record.
+  else if (ma('sekZ') && tOk && t !== 'mlyn') pole('sekZ', `dotyczy tylko pasz z młyna, nie kategorii ${t}`);
   if (calkowita(p.sek, 0)) {
     if (p.sek === 0 && p.sekZ !== 'brak') pole('sek', 'może wynosić 0 tylko przy sekZ "brak"');
     if (p.sek !== 0 && ma('sekZ')) pole('sek', 'musi wynosić 0 przy sekZ "brak"');

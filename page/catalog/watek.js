@@ -3,7 +3,7 @@
 // in the page's script as text (see czytnik.js); it gets the picked File and answers with
 // progress, then the package or the player's message.
 
-import { czytajPaczke, BladPaczki } from './paczka.js';
+import { czytajPaczke, BladPaczki, zlozIkony } from './paczka.js';
 
 /** @param {any} wiadomosc @param {Transferable[]} [przekaz] */
 const wyslij = (wiadomosc, przekaz = []) => /** @type {any} */ (self).postMessage(wiadomosc, przekaz);
@@ -15,10 +15,13 @@ self.onmessage = async (/** @type {MessageEvent} */ e) => {
       // Nothing else runs here, so the work needs no breaks.
       przerwa: async () => {},
     });
-    const ikony = [...p.ikony];
+    // The pictures go as one Blob: ten thousand arrays cost the page a stall to take in.
     wyslij({
-      wynik: { nazwa: p.nazwa, tekst: p.tekst, ikony, pominiete: p.pominiete, ostrzezenia: p.ostrzezenia, ileOstrzezen: p.ileOstrzezen },
-    }, ikony.map(([, b]) => b.buffer));
+      wynik: {
+        nazwa: p.nazwa, tekst: p.tekst, ileIkon: p.ileIkon, zlozone: zlozIkony(p.ikony),
+        pominiete: p.pominiete, ostrzezenia: p.ostrzezenia, ileOstrzezen: p.ileOstrzezen,
+      },
+    });
   } catch (blad) {
     wyslij({ blad: blad instanceof BladPaczki ? blad.message : null });
   }

@@ -31,7 +31,7 @@ import { ustawDane } from './dane.js';
 import { ustawIkony, ustawIkonyWlasne } from './ikony.js';
 import { sprawdzKatalog, czyZdatny, WERSJA_REGUL } from './sprawdz.js';
 import { KLUCZ, ZNACZNIK, otworz, odbierzOdczyt, czyZapisanyWlasny } from './odczyt.js';
-import { LIMITY } from './paczka.js';
+import { LIMITY, zlozIkony } from './paczka.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from '../bloki.js';
 import { lokalnyMagazyn as magazyn } from '../lokalny.js';
 
@@ -142,12 +142,26 @@ function tekstKopii(id, opis, katalog) {
 }
 
 /**
+ * How long the copy of a catalog text would be, found before any of it is written: each
+ * character beyond Latin-1 becomes six. Counting costs a few milliseconds where escaping
+ * a catalog too large for the copy cost up to 0.8 s, and a start without a copy tries to
+ * make one every time.
+ * @param {string} katalog
+ */
+function dlugoscKopii(katalog) {
+  if (katalog.length > NAJDLUZSZA_KOPIA) return katalog.length;
+  let dl = katalog.length + 200;
+  for (let i = 0; i < katalog.length && dl <= NAJDLUZSZA_KOPIA; i++) if (katalog.charCodeAt(i) > 0xff) dl += 5;
+  return dl;
+}
+
+/**
  * Keeps the copy of an imported catalog's records, or none when it is too large or the
  * storage refuses (the next start then reads the database instead).
  * @param {unknown} id @param {string} katalog JSON as stored @param {OpisKatalogu} opis
  */
 function zapiszKopie(id, katalog, opis) {
-  const tekst = typeof id === 'string' && katalog.length <= NAJDLUZSZA_KOPIA ? tekstKopii(id, opis, katalog) : '';
+  const tekst = typeof id === 'string' && dlugoscKopii(katalog) <= NAJDLUZSZA_KOPIA ? tekstKopii(id, opis, katalog) : '';
   if (!tekst || tekst.length > NAJDLUZSZA_KOPIA) {
     usunKopie();
     return;
@@ -284,15 +298,8 @@ function zapiszZnacznik() {
  * @returns {Promise<{opis: OpisKatalogu, wUzyciu: WUzyciu}>}
  */
 export async function zapiszWlasny(paczka) {
-  /** @type {[string, number, number][]} */
-  const spis = [];
-  let od = 0;
-  for (const [id, png] of paczka.ikony) {
-    spis.push([id, od, png.length]);
-    od += png.length;
-  }
-  const obrazki = new Blob(/** @type {BlobPart[]} */ ([...paczka.ikony.values()]), { type: 'application/octet-stream' });
-  const ikony = pokroj(obrazki, spis);
+  const { obrazki, spis } = paczka.zlozone ?? zlozIkony(paczka.ikony);
+  const ikony = pokroj(obrazki, JSON.parse(spis));
   /** @type {OpisKatalogu} */
   const opis = {
     plik: paczka.nazwa,
@@ -311,7 +318,7 @@ export async function zapiszWlasny(paczka) {
       const tx = db.transaction('katalog', 'readwrite');
       const poprzedni = await tx.store.get(KLUCZ);
       // The list of places as one text: two thousand small arrays take longer to read back.
-      tx.store.put({ id, tekst: paczka.tekst, opis, obrazki, spis: JSON.stringify(spis), reguly: WERSJA_REGUL }, KLUCZ);
+      tx.store.put({ id, tekst: paczka.tekst, opis, obrazki, spis, reguly: WERSJA_REGUL }, KLUCZ);
       await tx.done;
       if (!zapiszZnacznik()) {
         try {

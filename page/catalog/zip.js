@@ -40,6 +40,9 @@ const LOKALNY = 0x04034b50;
  */
 const KAWALEK = 16384;
 
+/** Input an entry may take beyond what the bytes it made so far need, for block headers. */
+const ZAPAS_WEJSCIA = 65536;
+
 /**
  * Bytes the entries of one archive may still make beyond what they declared, together.
  * @typedef {{bajty: number}} Zapas
@@ -96,7 +99,35 @@ export function spisArchiwum(b, najwiecejWpisow) {
     });
     p = dalej;
   }
+  sprawdzZachodzenie(v, wpisy, poczatekSpisu);
   return wpisy;
+}
+
+/**
+ * Each entry's local header and data must lie in a range of their own, before the
+ * directory: an archive whose directory points many entries at the same bytes is no
+ * archive any program writes, but one made to have the same data inflated thousands of
+ * times, or to pass off one picture as ten thousand. Checked on the places alone, before
+ * anything is inflated. (A data descriptor may follow an entry's data: what lies between
+ * one entry's data and the next header is not looked at.)
+ * @param {DataView} v @param {Wpis[]} wpisy @param {number} poczatekSpisu
+ */
+function sprawdzZachodzenie(v, wpisy, poczatekSpisu) {
+  const zakresy = new Float64Array(wpisy.length * 2);
+  for (let i = 0; i < wpisy.length; i++) {
+    const w = wpisy[i];
+    if (v.getUint32(w.naglowek, true) !== LOKALNY) throw new BladZip('nagłówek wpisu nie stoi tam, gdzie wskazuje spis zawartości');
+    const koniec = w.naglowek + 30 + v.getUint16(w.naglowek + 26, true) + v.getUint16(w.naglowek + 28, true) + w.spakowany;
+    if (koniec > poczatekSpisu) throw new BladZip('dane wpisu wychodzą poza miejsce przed spisem zawartości (plik jest ucięty albo uszkodzony)');
+    zakresy[2 * i] = w.naglowek;
+    zakresy[2 * i + 1] = koniec;
+  }
+  const kolejnosc = Array.from(wpisy, (_, i) => i).sort((a, b) => zakresy[2 * a] - zakresy[2 * b]);
+  for (let k = 1; k < kolejnosc.length; k++) {
+    if (zakresy[2 * kolejnosc[k]] < zakresy[2 * kolejnosc[k - 1] + 1]) {
+      throw new BladZip('jego wpisy zachodzą na siebie (kilka wpisów wskazuje te same dane), a takiego archiwum nie robi żaden program do pakowania');
+    }
+  }
 }
 
 /**
@@ -141,6 +172,10 @@ export async function rozpakujWpis(b, w, przerwa, zapas = { bajty: 64 * 1024 * 1
     let ostatnia = Date.now();
     try {
       for (let i = 0; i < dane.length && !zaDuzo; i += KAWALEK) {
+        // Deflate needs at most 9 bits for a byte it makes (a literal of fixed codes), and
+        // a little for each block's header: input far beyond that (empty blocks, which
+        // make nothing and still cost their decoding) is no honest stream.
+        if (i > zrobione * 1.125 + ZAPAS_WEJSCIA) throw new BladZip('jego spakowane dane są o wiele dłuższe, niż potrzeba na to, co z nich wychodzi', { cause: 'wejscie' });
         inflater.push(dane.subarray(i, i + KAWALEK), i + KAWALEK >= dane.length);
         if (przerwa && Date.now() - ostatnia > 20) {
           await przerwa();
@@ -148,7 +183,8 @@ export async function rozpakujWpis(b, w, przerwa, zapas = { bajty: 64 * 1024 * 1
         }
       }
       if (dane.length === 0) inflater.push(dane, true);
-    } catch {
+    } catch (e) {
+      if (e instanceof BladZip) throw e;
       throw new BladZip('jego spakowane dane są uszkodzone');
     }
     if (zapas.bajty < 0) throw new BladZip('jego wpisy po rozpakowaniu mają o wiele więcej danych, niż podaje spis', { cause: 'zapas' });

@@ -9,7 +9,8 @@
 
 import { stan } from '../stan.js';
 import { DANE } from '../catalog/dane.js';
-import { BladPaczki, opiszWczytanie } from '../catalog/paczka.js';
+import { BladPaczki, opiszWczytanie, LIMITY } from '../catalog/paczka.js';
+import { cytuj } from '../cytat.js';
 import { czytajWWatku } from '../catalog/czytnik.js';
 import { KATALOG, BladPamieci, zapiszWlasny, usunWlasny } from '../catalog/wlasny.js';
 import { liczebnik } from '../catalog/sprawdz.js';
@@ -78,7 +79,8 @@ export function rysujKatalog() {
     w.replaceChildren(el('b', {}, 'wbudowany'), document.createTextNode(` · ${liczebnik(DANE.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}`));
   } else {
     w.replaceChildren(
-      el('b', {}, o.plik),
+      // Stored neutralised; one stored by an older page may not be.
+      el('b', {}, cytuj(String(o.plik), LIMITY.nazwaPliku)),
       document.createTextNode(` · ${liczebnik(o.pozycje, 'pozycja', 'pozycje', 'pozycji')} · ${liczebnik(o.obrazki, 'obrazek', 'obrazki', 'obrazków')}`),
       el('br'),
       el('span', { class: 'mono' }, `katalog ${o.katalog} · klient ${o.klient}`),
@@ -168,13 +170,13 @@ async function importuj(plik) {
     poZmianieKatalogu();
     const linie = [opiszWczytanie(paczka)];
     // Another window stored or restored a catalog meanwhile; the last one stored counts.
-    if (wUzyciu.rodzaj === 'inny') linie.push(`W międzyczasie w innym oknie wczytano „${wUzyciu.opis.plik}”: teraz w użyciu jest tamten katalog.`);
+    if (wUzyciu.rodzaj === 'inny') linie.push(`W międzyczasie w innym oknie wczytano „${cytuj(String(wUzyciu.opis.plik), LIMITY.nazwaPliku)}”: teraz w użyciu jest tamten katalog.`);
     if (wUzyciu.rodzaj === 'wbudowany') linie.push('W międzyczasie w innym oknie przywrócono katalog wbudowany: teraz w użyciu jest on.');
     pokazWynik(linie.join('\n'), 'ok');
   } catch (e) {
     // Only messages of our own reach the player: anything else would be the engine's English.
     const powod = e instanceof BladPaczki || e instanceof BladPamieci ? e.message : 'Nie udało się przeczytać paczki (plik jest nietypowy albo zabrakło pamięci).';
-    pokazWynik(`Nie wczytano „${plik.name}”. ${powod}\nKatalog w użyciu się nie zmienił.`, 'blad');
+    pokazWynik(`Nie wczytano „${cytuj(plik.name, LIMITY.nazwaPliku)}”. ${powod}\nKatalog w użyciu się nie zmienił.`, 'blad');
   }
 }
 

@@ -126,7 +126,7 @@ function notka(tekst, margines) {
 function sekcjaSkladnikow(p) {
   const siatka = el('div', 'mods');
   for (const s of /** @type {{n: string, ile: number}[]} */ (p.sklad)) {
-    const box = el('label', 'mod', null, [el('span', '', String(s.n)), el('span', 'efekt mono', '× ' + String(s.ile))]);
+    const box = el('label', 'mod skladnik', null, [el('span', '', String(s.n)), el('span', 'efekt mono', '× ' + String(s.ile))]);
     box.style.cursor = 'default';
     siatka.append(box);
   }

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { srodowiskoTestowe, usun } from './harness.mjs';
 import { SCIEZKA_KATALOGU } from '../../page/build/katalog.mjs';
-import { wrogiePliki, maly, MALY } from '../wrogie.mjs';
+import { wrogiePliki, maly, MALY, PASZA_DLUGICH_SKLADNIKOW } from '../wrogie.mjs';
 
 const WBUDOWANY = JSON.parse(readFileSync(SCIEZKA_KATALOGU, 'utf8'));
 const env = srodowiskoTestowe(WBUDOWANY);
@@ -88,6 +88,7 @@ test('every hostile file: its reason in Polish, the catalog in use kept, the pag
     const { najdluzej } = await page.evaluate(() => /** @type {any} */ (window).__koniecPomiaru());
     if (w.przyjety) {
       assert.match(tekst, w.wzor, w.nazwa);
+      if (w.wUzyciu) assert.match(await wUzyciu(page), w.wUzyciu, w.nazwa);
       // Taken: back to the first catalog for the next file.
       await wczytaj(page, plik('pierwszy.json', JSON.stringify(pierwszy)));
       await wynik(page);
@@ -220,5 +221,45 @@ test('another window stores its import just after this one: this window says so 
   assert.deepEqual(await nazwyWierszy(page), ['Z drugiego okna', 'Importowana B']);
   await page.reload();
   assert.deepEqual(await nazwyWierszy(page), ['Z drugiego okna', 'Importowana B']);
+  bezBledow();
+});
+
+test('names with no place to break, or of stacked marks, stay in their boxes on the card, in the list and in the dialog', async () => {
+  const page = await strona();
+  const k = maly();
+  k.pozycje.unshift(PASZA_DLUGICH_SKLADNIKOW);
+  k.pozycje[1].n = `Z${'ź'.repeat(199)}`;
+  await wczytaj(page, plik(`${'d'.repeat(150)}.json`, JSON.stringify(k)));
+  assert.match(await wynik(page), /^Wczytano „d+\.json”: 3 pozycje/);
+  /** Boxes whose content reaches out of them, by their class. */
+  const wystajace = (selektor) => page.locator(selektor).evaluateAll((els) => els
+    .filter((e) => e.scrollWidth > e.clientWidth + 1 || e.getBoundingClientRect().right > /** @type {Element} */ (e.parentElement).getBoundingClientRect().right + 1)
+    .map((e) => e.className));
+  assert.deepEqual(await wystajace('#sekcjaKatalogu > div'), []);
+  await page.click('#modalX');
+  await page.locator('#lista .poz', { hasText: 'Pasza długich nazw' }).click();
+  await page.locator('.mod.skladnik').first().waitFor();
+  assert.deepEqual(await wystajace('.mod.skladnik, .mod.skladnik > span'), []);
+  // Each "× N" stays inside its own box, and no box covers the next one.
+  const pudla = await page.locator('.mod.skladnik').evaluateAll((els) => els.map((e) => {
+    const r = e.getBoundingClientRect();
+    const ile = /** @type {Element} */ (e.querySelector('.efekt')).getBoundingClientRect();
+    return { gora: r.top, dol: r.bottom, lewo: r.left, prawo: r.right, ileWSrodku: ile.left >= r.left && ile.right <= r.right && ile.top >= r.top && ile.bottom <= r.bottom };
+  }));
+  assert.equal(pudla.length, 3);
+  for (const [i, p] of pudla.entries()) {
+    assert.ok(p.ileWSrodku, `ingredient ${i}: its count is out of its box`);
+    for (const q of pudla.slice(i + 1)) assert.ok(q.gora >= p.dol || q.lewo >= p.prawo || q.dol <= p.gora, `ingredient ${i} overlaps another`);
+  }
+  const karta = await page.evaluate(() => {
+    const c = /** @type {HTMLElement} */ (document.querySelector('#karta'));
+    return { scroll: c.scrollWidth, szer: c.clientWidth };
+  });
+  assert.ok(karta.scroll <= karta.szer + 1, `the card's content is ${karta.scroll} px wide in ${karta.szer} px`);
+  if (process.env.ZRZUTY) await page.screenshot({ path: join(process.env.ZRZUTY, 'dlugie-nazwy.png') });
+  await page.locator('#lista .poz', { hasText: 'Zźźź' }).click();
+  assert.deepEqual(await wystajace('.tytul'), []);
+  assert.equal(await page.locator('#lista .poz b', { hasText: 'Zźźź' }).evaluate((e) => e.scrollWidth > e.clientWidth && getComputedStyle(e).textOverflow), 'ellipsis');
+  if (process.env.ZRZUTY) await page.screenshot({ path: join(process.env.ZRZUTY, 'dlugie-nazwy-tytul.png') });
   bezBledow();
 });

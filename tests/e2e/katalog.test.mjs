@@ -134,14 +134,14 @@ test('bad files are refused or trimmed with their reason, and the catalog in use
   syntetyczny.pozycje[1700].pd = 'dużo';
   const maleWpisy = Object.fromEntries(Array.from({ length: 10001 }, (_, i) => [`smiec/${i}.txt`, '']));
   const zera = new Uint8Array(1024 * 1024);
-  const bomba = { 'katalog.json': JSON.stringify(MALY), ...Object.fromEntries(Array.from({ length: 301 }, (_, i) => [`ikony/imp_a${i}.png`, zera])) };
+  const bomba = { 'katalog.json': JSON.stringify(MALY), ...Object.fromEntries(Array.from({ length: 101 }, (_, i) => [`ikony/imp_a${i}.png`, zera])) };
   /** @type {[string, string, RegExp][]} */
   const odrzucone = [
     ['not JSON', plik('zly.json', 'to nie jest katalog'), /^Nie wczytano „zly\.json”\. Plik nie jest poprawnym plikiem JSON/],
     ['wrong shape', plik('tablica.json', '[{"n": "Pszenica"}]'), /Katalog ma 1 błąd i nie został wczytany:\n\(całość\): musi być obiektem z polami meta i pozycje/],
     ['a bad record deep inside', plik('gleboko.json', JSON.stringify(syntetyczny)), /Katalog ma 1 błąd i nie został wczytany:\npozycje\[1700\]\.pd: musi być liczbą nie mniejszą niż 0, a jest "dużo"/],
     ['too many entries', plik('wpisy.zip', zip({ 'katalog.json': JSON.stringify(MALY), ...maleWpisy })), /Archiwum ma więcej niż 10\s000 wpisów/],
-    ['a zip bomb', plik('bomba.zip', zipSync(Object.fromEntries(Object.entries(bomba).map(([k, v]) => [k, typeof v === 'string' ? strToU8(v) : v])))), /ponad 300 MB/],
+    ['a zip bomb', plik('bomba.zip', zipSync(Object.fromEntries(Object.entries(bomba).map(([k, v]) => [k, typeof v === 'string' ? strToU8(v) : v])))), /ponad 100 MB/],
     ['only a path that climbs out', plik('wyjscie.zip', zip({ '../katalog.json': JSON.stringify(MALY) })), /nie ma pliku katalog\.json/],
   ];
   for (const [opis, sciezka, wzor] of odrzucone) {

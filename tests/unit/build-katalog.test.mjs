@@ -22,6 +22,11 @@ test('the shipped catalog is sound, and so are the optional marks the card knows
   delete k.pozycje[1].xl['1'];
   k.pozycje[10].n = '„Gołębnik” 2 (test): żółty – Ł’ka+';
   assert.deepEqual(sprawdzKatalog(k), { bledy: [], ostrzezenia: [], ileBledow: 0, ileOstrzezen: 0 });
+  // The year 0000 is a year of four digits like any other (and a leap year).
+  for (const data of ['0000.01.01.00.00.00', '0000.02.29.12.00.00']) {
+    k.meta.katalog = data;
+    assert.equal(sprawdzKatalog(k).ileBledow, 0, data);
+  }
 });
 
 test('each kind of bad catalog is named by its place and reason', () => {
@@ -34,6 +39,7 @@ test('each kind of bad catalog is named by its place and reason', () => {
     ['meta key unknown', (k) => { k.meta.wersja = 2; }, 'meta.wersja', 'nieznany klucz'],
     ['meta client not whole', (k) => { k.meta.klient = 1.5; }, 'meta.klient', 'liczbą całkowitą'],
     ['meta date impossible', (k) => { k.meta.katalog = '2026.02.30.10.00.00'; }, 'meta.katalog', 'RRRR.MM.DD.gg.mm.ss'],
+    ['meta date impossible in the year 0', (k) => { k.meta.katalog = '0000.02.30.10.00.00'; }, 'meta.katalog', 'RRRR.MM.DD.gg.mm.ss'],
     ['meta date other format', (k) => { k.meta.katalog = '2026-10-26 16:12:33'; }, 'meta.katalog', 'RRRR.MM.DD.gg.mm.ss'],
     ['meta source empty', (k) => { k.meta.zrodlo = ' '; }, 'meta.zrodlo', 'niepustym tekstem'],
     ['records not a list', (k) => { k.pozycje = {}; }, 'pozycje', 'musi być tablicą'],
@@ -95,6 +101,7 @@ test('each kind of bad catalog is named by its place and reason', () => {
     ['temple stage with a bad number', (k) => { k.pozycje[2].swi = 'II/x'; }, 'pozycje[2].swi', 'liczbą rzymską'],
     ['temple stage off Bahamarama', (k) => { Object.assign(k.pozycje[3], { swi: 'VI', lvl: 0 }); k.pozycje.splice(2, 2, k.pozycje[3], k.pozycje[2]); },
       'pozycje[2].swi', 'tylko fabryk na bahama'],
+    ['no-time mark on a crop', (k) => { Object.assign(k.pozycje[8], { sek: 0, sekZ: 'brak' }); }, 'pozycje[8].sekZ', 'tylko pasz z młyna'],
     ['check mark not a boolean', (k) => { k.pozycje[8].sprawdz = 'tak'; }, 'pozycje[8].sprawdz', 'true albo false'],
     ['records out of order', (k) => { k.pozycje.splice(8, 2, k.pozycje[9], k.pozycje[8]); }, 'pozycje[9]', 'zła kolejność'],
     ['names compared by code units, not collation', (k) => { k.pozycje[8].n = 'Zboże'; k.pozycje[9].n = 'Ćwikła'; k.pozycje.splice(8, 2, k.pozycje[9], k.pozycje[8]); },

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { zipSync, strToU8 } from 'fflate';
-import { czytajPaczke, BladPaczki, LIMITY, opiszWczytanie } from '../../page/catalog/paczka.js';
+import { czytajPaczke, BladPaczki, LIMITY, opiszWczytanie, zlozIkony } from '../../page/catalog/paczka.js';
 import { SCIEZKA_KATALOGU } from '../../page/build/katalog.mjs';
 import { wrogiePliki, PNG } from '../wrogie.mjs';
 
@@ -46,7 +46,7 @@ test('a bare catalog file and a zip with its pictures are both taken, the rest s
   })));
   assert.deepEqual([...paczka.ikony.keys()].sort(), ['cuca', 'wheat']);
   assert.deepEqual(paczka.ikony.get('wheat'), PNG);
-  assert.deepEqual(paczka.pominiete, { inne: 2, nieobrazki: 1, obceNazwy: 1, niebezpieczne: 3, powtorzone: 0, uszkodzone: 1 });
+  assert.deepEqual(paczka.pominiete, { inne: 2, nieobrazki: 1, obceNazwy: 1, niebezpieczne: 3, powtorzone: 0, uszkodzone: 1, zaDuze: 0 });
   assert.deepEqual(paczka.ostrzezenia, []);
 });
 
@@ -86,12 +86,12 @@ test('each kind of bad package is refused with the reason the player needs', asy
 });
 
 test('a zip bomb is refused on its declared sizes, and a lying entry yields no more than it declared', async () => {
-  // 301 entries of 1 MB of zeros each: about 300 KB packed, over 300 MB declared.
+  // 101 entries of 1 MB of zeros each: about 100 KB packed, over 100 MB declared.
   const mega = new Uint8Array(1024 * 1024);
-  const bomba = zipSync(Object.fromEntries([['katalog.json', strToU8(TEKST)], ...Array.from({ length: 301 }, (_, i) => [`ikony/wheat${i}.png`, mega])]));
+  const bomba = zipSync(Object.fromEntries([['katalog.json', strToU8(TEKST)], ...Array.from({ length: 101 }, (_, i) => [`ikony/wheat${i}.png`, mega])]));
   assert.ok(bomba.length < 2 * 1024 * 1024);
   let ileSpisow = 0;
-  await odrzuca(czytajPaczke(plik('bomba.zip', bomba), { przerwa: async () => {}, postep: (e) => { if (e === 'katalog' || e === 'obrazki') ileSpisow++; } }), /ponad 300 MB/);
+  await odrzuca(czytajPaczke(plik('bomba.zip', bomba), { przerwa: async () => {}, postep: (e) => { if (e === 'katalog' || e === 'obrazki') ileSpisow++; } }), /ponad 100 MB/);
   assert.equal(ileSpisow, 0, 'nothing was inflated');
 
   // One entry that says it holds 29 bytes but inflates to 8 MB: the header's sizes are
@@ -138,4 +138,17 @@ test('a catalog followed by white space is kept written anew, and the one with a
   k.pozycje[9].id = 'x'.repeat(150);
   const dlugi = await czytaj(plik('id.json', JSON.stringify(k)));
   assert.deepEqual(dlugi.ostrzezenia, [`pozycje[9].id: "${'x'.repeat(40)}…" ma 150 znaków, więcej niż każdy identyfikator dzisiejszej gry (38)`]);
+});
+
+test('the same picture under several ids is stored once; the file name is kept as it is shown', async () => {
+  const inny = PNG.slice();
+  inny[PNG.length - 13] ^= 1; // in the end chunk's CRC: another file, and a damaged one
+  const p = await czytaj(plik('paczka\u202Egpj.zip', zip({ 'katalog.json': TEKST, 'ikony/wheat.png': PNG, 'ikony/cuca.png': PNG, 'ikony/ananas.png': inny })));
+  assert.equal(p.nazwa, 'paczka\\u202Egpj.zip');
+  assert.equal(p.ileIkon, 2);
+  assert.equal(p.ikony.get('wheat'), p.ikony.get('cuca'));
+  const { obrazki, spis } = zlozIkony(p.ikony);
+  assert.equal(obrazki.size, PNG.length);
+  assert.deepEqual(JSON.parse(spis), [['wheat', 0, PNG.length], ['cuca', 0, PNG.length]]);
+  assert.deepEqual(new Uint8Array(await obrazki.arrayBuffer()), PNG);
 });
