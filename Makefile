@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= 2
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all setup build run test typecheck test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows dist test-dist
+.PHONY: all setup build run test typecheck test-layers test-unit test-e2e test-host bench fuzz windows clean test-hardening test-asan test-windows dist test-dist
 
 all: build
 
@@ -19,11 +19,15 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	@$(MAKE) --no-print-directory typecheck test-unit test-e2e test-host test-hardening test-windows test-dist
+	@$(MAKE) --no-print-directory typecheck test-layers test-unit test-e2e test-host test-hardening test-windows test-dist
 
 # The page's JSDoc types, checked by TypeScript without emitting anything.
 typecheck:
 	@npx tsc -p jsconfig.json
+
+# The page's floors and no circles among its modules (.dependency-cruiser.cjs says why).
+test-layers:
+	@npx depcruise page --config .dependency-cruiser.cjs --output-type err-long
 
 test-unit:
 	@node --test tests/unit/

@@ -10,3 +10,12 @@ export function lokalnyMagazyn() {
     return null;
   }
 }
+
+/**
+ * Whether a storage event is about local storage: session storage is the tab's own,
+ * and its events are no news from another tab.
+ * @param {StorageEvent} e
+ */
+export function czyLokalny(e) {
+  return !e.storageArea || e.storageArea === lokalnyMagazyn();
+}

@@ -9,22 +9,27 @@ import { tekstBlokow, teksty, wpisyIkonZBlokow } from './bloki.js';
 import { stan } from './stan.js';
 import {
   rysujListe, odswiezFiltrOdmian, wypelnijZakladki, kliknijGrupe, kliknijOdmiane, kliknijTeren,
-  kliknijPozycje, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy,
+  kliknijPozycje, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy, podajPlaner,
+  odczytajZwiniecieFiltrow,
 } from './views/lista.js';
 import {
   rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
+  odswiezWybrana,
 } from './views/karta.js';
 import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/lista.js';
 import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
 import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
-import { wczytaj, rysujWyborProfilu, zastosujProfil } from './settings/magazyn.js';
-import { podepnijUstawienia, zmienPoziom } from './settings/dialog.js';
+import { wczytaj, naZmiane, podepnijMagazyn } from './store/magazyn.js';
+import { podepnijUstawienia, zmienPoziom, odswiezOtwarty } from './settings/dialog.js';
 import { poZmianieKatalogu } from './settings/katalog.js';
-import { podepnijInneKarty } from './settings/inne-karty.js';
+import { rysujWyborProfilu, zastosujProfil, odswiezNaglowek } from './views/naglowek.js';
 import { najblizszy, $ } from './views/dom.js';
-import { podepnijPlaner, tykajPlaner } from './views/planer.js';
+import {
+  podepnijPlaner, tykajPlaner, planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera,
+} from './views/planer.js';
 import { bezpiecznie } from './bezpiecznie.js';
+import { czyLokalny } from './lokalny.js';
 
 /**
  * Clicks: the first matching row wins. "Nearest" rows look at the clicked element and
@@ -78,7 +83,37 @@ function zmiana(e) {
   for (const [test, akcja] of ZMIANY) if (test(cel)) akcja(cel);
 }
 
+/**
+ * Everything the settings record feeds, drawn again when the store replaced the page's
+ * values (another tab's save taken in, a restore). Each region on its own, as at
+ * start-up. What belongs to this tab's view alone stays: the selected item, the card's
+ * modifiers, variant and count, a field being typed in. A plain save of this page's own
+ * edit needs nothing: the handler that made the edit has drawn it.
+ *
+ * An imported catalog is not followed live: a catalog imported or restored in one tab
+ * is used by another after that tab's next reload, when the mark and the database are
+ * read again.
+ * @param {import('./store/magazyn.js').Zmiana} z
+ */
+function poZmianieZapisu(z) {
+  const przed = z.przed;
+  if (!przed) return;
+  bezpiecznie(() => odswiezWybrana(przed));
+  bezpiecznie(() => odswiezNaglowek(przed));
+  bezpiecznie(rysujKarte);
+  bezpiecznie(rysujAlarmy);
+  bezpiecznie(rysujZalegle);
+  bezpiecznie(() => odswiezOtwarty(przed));
+}
+
 function podepnij() {
+  podajPlaner({ plan: planListy, mody: modyZPlanera, odswiez: odswiezPlaner, podsumowanie: podsumowaniePlanera });
+  naZmiane(poZmianieZapisu);
+  podepnijMagazyn();
+  // The fold of the filter bars follows another tab's the same way.
+  window.addEventListener('storage', (e) => {
+    if (czyLokalny(e)) odczytajZwiniecieFiltrow(e);
+  });
   document.addEventListener('click', () => stopMiganie(), true);
   // A hidden or minimised window may have its timers slowed to one call a minute; the
   // moment the user looks again, the alarms catch up (they decide by the wall clock).
@@ -95,7 +130,6 @@ function podepnij() {
   wypelnijZakladki();
   podepnijPlaner();
   podepnijUstawienia();
-  podepnijInneKarty();
 }
 
 /** The views that show pictures, drawn again once the pictures are in. */

@@ -5,7 +5,7 @@ import { stan, teraz } from '../stan.js';
 import { fmtCzas, fmtGodzina, czyCzasZegara } from '../format.js';
 import { bezpiecznie } from '../bezpiecznie.js';
 import { policz, pozycjaZWariantem, NAZWY_WARIANTU } from '../calc/index.js';
-import { zapisz, dociagnij } from '../settings/magazyn.js';
+import { zapisz, dociagnij } from '../store/magazyn.js';
 import { odswiezTerminZbioru, rysujKarte } from '../views/karta.js';
 import { odpalAlarm } from './sygnal.js';
 import { nazwaAlarmu, sortujAlarmy, stanAlarmu } from './terminy.js';

@@ -11,7 +11,7 @@ import { DZWIEKI, zapomnijDzwiek } from '../alarms/sygnal.js';
 import {
   czytajWlasne, dodajWlasny, usunWlasny, idWlasnego, nazwaZWartosci, BladDzwieku,
 } from '../alarms/wlasne.js';
-import { zapisz } from './magazyn.js';
+import { zapisz } from '../store/magazyn.js';
 import { $, podepnijWyborPliku } from '../views/dom.js';
 
 /** @typedef {import('../alarms/wlasne.js').WlasnyDzwiek} WlasnyDzwiek */

@@ -1,12 +1,15 @@
 // Exports: rysujKarte(), odswiezTerminZbioru(), kliknijWariant(el), kliknijRozmiarPola(el),
-// zmienModyfikator(el), zmienIlePol(el), wyczyscModyfikatory() — the item card and its inputs.
+// zmienModyfikator(el), zmienIlePol(el), wyczyscModyfikatory(), odswiezWybrana(przed) — the
+// item card and its inputs.
 //
 // The card is rebuilt whole from `stan` at every change and keeps nothing between
 // drawings; only the ticker's refresh touches it in place, and then only the text of
 // the ready-time tile. Catalog and user texts always go in as text nodes.
 
-import { stan, teraz } from '../stan.js';
+import { stan, teraz, ustawienia } from '../stan.js';
 import { DANE } from '../catalog/dane.js';
+import { pozycjaEventowa } from '../catalog/index.js';
+import { rowne } from '../store/scalanie.js';
 import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
 import {
   NAZWY_WARIANTU, runyProfilu, pozycjaZWariantem, wariantyPozycji, modyfikatoryDla, aktywneRuny,
@@ -414,4 +417,21 @@ export function zmienIlePol(el) {
 export function wyczyscModyfikatory() {
   stan.mods = {};
   rysujKarte();
+}
+
+/**
+ * The card may show one of the player's own plants, as a copy made when it was chosen.
+ * After the store replaced the page's values (another tab's save, a restore) the copy is
+ * made again from the same plant as the record now has it: at the same place while the
+ * number of plants is the same (edited elsewhere or not), else wherever the unchanged
+ * plant now stands; a plant deleted elsewhere leaves the card.
+ * @param {import('../store/rekord.js').Wartosci} przed the values held before
+ */
+export function odswiezWybrana(przed) {
+  const w = stan.wybrana;
+  if (!w || typeof w.wlasna !== 'number') return;
+  const eventowe = ustawienia.eventowe;
+  const byla = przed.eventowe[w.wlasna];
+  const i = eventowe.length === przed.eventowe.length ? w.wlasna : eventowe.findIndex((r) => rowne(r, byla));
+  stan.wybrana = i >= 0 && eventowe[i] ? pozycjaEventowa(eventowe[i], i) : null;
 }

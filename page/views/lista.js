@@ -1,6 +1,7 @@
 // Exports: rysujListe(), odswiezFiltrOdmian(), wypelnijZakladki(), kliknijGrupe(el),
 // kliknijOdmiane(el), kliknijTeren(el), kliknijPozycje(el), wpiszSzukanie(el),
-// zmienSortowanie(el), zmienTylkoMoje(el), zmienPokazEventy(el) — the catalog column.
+// zmienSortowanie(el), zmienTylkoMoje(el), zmienPokazEventy(el), podajPlaner(zrodlo) — the
+// catalog column.
 //
 // Every drawing rebuilds the list from `stan`. With the full catalog that is up to
 // 2,127 rows and their headers, too many to build between two keystrokes, so a drawing
@@ -18,13 +19,41 @@ import { wszystkiePozycje, polacz, sortuj, filtruj, odczytajPoziomy } from '../c
 import { fmtCzas } from '../format.js';
 import { rysujKarte } from './karta.js';
 import { el, $ } from './dom.js';
-import { planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera } from './planer.js';
 import {
   TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow,
 } from './lista-model.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 /** @typedef {import('./lista-model.js').WpisListy} WpisListy */
+
+/**
+ * What the list draws while the planner is on.
+ * @typedef {object} PlanListy
+ * @property {Pozycja[]} pozycje the records shown, in the planner's order
+ * @property {string} linia the line above the rows
+ * @property {string} pusto the text of an empty list
+ * @property {(p: Pozycja) => {gora: string, dol: string, opis: string} | null} figury a row's figures
+ */
+
+/**
+ * What the list takes from the planner: its ranking as data, the modifiers it gives a
+ * chosen item, its control's refresh and its line for the folded filters. Handed in by
+ * the page's start (main.js), so that the planner may redraw the list without the two
+ * importing each other; until then the planner is off.
+ * @typedef {object} ZrodloPlanu
+ * @property {(filtr: (pozycje: Pozycja[]) => Pozycja[]) => PlanListy|null} plan null while off
+ * @property {(p: Pozycja) => Record<string, boolean>} mody
+ * @property {() => void} odswiez
+ * @property {() => string|null} podsumowanie null while off
+ */
+
+/** @type {ZrodloPlanu} */
+let planer = { plan: () => null, mody: () => ({}), odswiez: () => {}, podsumowanie: () => null };
+
+/** @param {ZrodloPlanu} zrodlo */
+export function podajPlaner(zrodlo) {
+  planer = zrodlo;
+}
 
 /** Margin built beyond the view, above and below. */
 const ZAPAS = 400;
@@ -378,11 +407,11 @@ export function rysujListe() {
   const lista = $('lista');
   wymiaryListy(lista);
   odswiezPodsumowanie();
-  odswiezPlaner();
+  planer.odswiez();
   const fokus = kluczFokusu(lista);
   // While the planner is on, it gives the order and each row's figures; the filters
   // are the list's own.
-  const plan = planListy((pozycje) => filtruj(pozycje, stan, odczytajPoziomy()));
+  const plan = planer.plan((pozycje) => filtruj(pozycje, stan, odczytajPoziomy()));
   const w = plan ? plan.pozycje : widoczne();
   if (w.length === 0) {
     rys = null;
@@ -423,7 +452,7 @@ let podsumowanie = '';
 
 /** Writes on the fold button what the filters now hold. */
 function odswiezPodsumowanie() {
-  const tekst = podsumowanieFiltrow({ ...stan, planer: podsumowaniePlanera() }, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
+  const tekst = podsumowanieFiltrow({ ...stan, planer: planer.podsumowanie() }, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
   if (tekst === podsumowanie) return;
   podsumowanie = tekst;
   const cel = document.getElementById('podsumowanieFiltrow');
@@ -554,7 +583,7 @@ export function kliknijPozycje(b) {
   if (!p) return;
   stan.wybrana = p;
   // Chosen from the planner's list, the card shows what the planner counted.
-  stan.mods = modyZPlanera(p);
+  stan.mods = planer.mody(p);
   stan.wariant = '0';
   stan.poleR = '2x2';
   rysujListe();

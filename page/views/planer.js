@@ -14,7 +14,7 @@ import { MOD, runyProfilu, modyfikatoryDla } from '../calc/index.js';
 import { fmtGodzina } from '../format.js';
 import { zaplanuj, czytajGodzine, czytajCzasGry, najblizszyPowrot, modyKategorii } from '../planer/model.js';
 import { fmtZegar, fmtCzasGry, liniaPlanera, figuryWiersza, tekstPustegoPlanu } from '../planer/opis.js';
-import { zapisz, aktywny } from '../settings/magazyn.js';
+import { zapisz, aktywny } from '../store/magazyn.js';
 import { rysujListe } from './lista.js';
 import { el } from './dom.js';
 
@@ -22,14 +22,7 @@ import { el } from './dom.js';
 /** @typedef {import('../planer/model.js').WpisPlanera} WpisPlanera */
 /** @typedef {import('../planer/opis.js').OpisPlanu} OpisPlanu */
 
-/**
- * What the list draws while the planner is on.
- * @typedef {object} PlanListy
- * @property {Pozycja[]} pozycje the records shown, in the planner's order
- * @property {string} linia the line above the rows
- * @property {string} pusto the text of an empty list
- * @property {(p: Pozycja) => {gora: string, dol: string, opis: string} | null} figury a row's figures
- */
+/** @typedef {import('./lista.js').PlanListy} PlanListy */
 
 const PODPOWIEDZ_GODZINY = 'Wpisz godzinę, np. 7:30, 07.30 albo 730';
 const PODPOWIEDZ_CZASU = 'Wpisz czas gry, np. 2:00, 1.30 albo 0:45';

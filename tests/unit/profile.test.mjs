@@ -1,7 +1,7 @@
 // Deleting a profile: which one is active afterwards.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { usunProfil } from '../../page/settings/profile.js';
+import { usunProfil } from '../../page/store/profile.js';
 
 const lista = (...nazwy) => nazwy.map((nazwa) => ({ nazwa, lvlG: 1, lvlB: 0, runy: {} }));
 

@@ -1,7 +1,7 @@
 // Reading and writing the settings record: what comes back from any stored text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/settings/rekord.js';
+import { odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/store/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
 const MIN = 60_000;

@@ -4,8 +4,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fc from 'fast-check';
 
-import { scalWartosci, poznaj, dociagnijKarte, zapiszKarte, rowne } from '../../page/settings/scalanie.js';
-import { odczytajCaly, wartosciDomyslne, zbudujRekord } from '../../page/settings/rekord.js';
+import { scalWartosci, poznaj, dociagnijKarte, zapiszKarte, rowne } from '../../page/store/scalanie.js';
+import { odczytajCaly, wartosciDomyslne, zbudujRekord } from '../../page/store/rekord.js';
 
 const T0 = 1_800_000_000_000;
 const MIN = 60_000;

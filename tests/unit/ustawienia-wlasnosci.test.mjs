@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fc from 'fast-check';
 
 import { stan, ustawienia, zegar, domyslnyProfil, DOMYSLNY_DZWIEK } from '../../page/stan.js';
-import { KLUCZ, odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/settings/rekord.js';
+import { KLUCZ, odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/store/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
 const GODZINA = 3_600_000;
@@ -25,7 +25,7 @@ Object.defineProperty(okno, 'localStorage', {
   },
 });
 globalThis.window = /** @type {any} */ (okno);
-const { wczytaj, zapisz, wartosciStrony: stanStrony } = await import('../../page/settings/magazyn.js');
+const { wczytaj, zapisz, wartosciStrony: stanStrony } = await import('../../page/store/magazyn.js');
 
 function pamiec(poczatek = {}) {
   const m = new Map(Object.entries(poczatek));
