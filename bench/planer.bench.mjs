@@ -31,7 +31,7 @@ const opisz = (t) => `p50 ${ms(kwantyl(t, 0.5))}, p95 ${ms(kwantyl(t, 0.95))}, m
       let n = 0;
       for (let i = 0; i < 200; i++) {
         const a = performance.now();
-        n = zaplanuj(pozycje, runy, mody, teraz, okno, tryb, cel).length;
+        n = zaplanuj(pozycje, runy, mody, teraz, okno, tryb, cel).wpisy.length;
         t.push(performance.now() - a);
       }
       console.log(`ranking ${pozycje.length} records in node, ${tryb}/${cel} (${n} in the window, 200 runs): ${opisz(t)}`);

@@ -46,6 +46,9 @@ export const NAZWY_ODMIANY = { kolorowa: 'kolor', neonowa: 'neon', specjalna: 's
  * @property {boolean} pokazTeren  all areas shown, so headers and tags name the area
  * @property {(t: string) => string} etykietaGrupy category label
  * @property {(f: string) => string} nazwaTerenu area name
+ * @property {((p: Pozycja) => string) | null} [naglowek] headings of a ranking that is made
+ *   in parts (the planner's, one per farm): a header wherever the text changes; the
+ *   category grouping is then off
  */
 
 /**
@@ -63,7 +66,13 @@ export function wpisyListy(w, o) {
   const wpisy = [];
   let poprzedni = null;
   for (const p of w) {
-    if (o.grupowanie) {
+    if (o.naglowek) {
+      const tekst = o.naglowek(p);
+      if (tekst !== poprzedni) {
+        wpisy.push({ naglowek: tekst });
+        poprzedni = tekst;
+      }
+    } else if (o.grupowanie) {
       const klucz = o.pokazTeren ? p.t + '|' + p.f : p.t;
       if (klucz !== poprzedni) {
         wpisy.push({ naglowek: o.etykietaGrupy(p.t) + (o.pokazTeren ? ' · ' + o.nazwaTerenu(p.f) : '') });
@@ -124,6 +133,7 @@ export function podsumowanieFiltrow(s, slowniki) {
   if (s.sort !== 'lvl') czesci.push(NAZWY_KOLEJNOSCI[s.sort] ?? s.sort);
   if (s.tylkoMoje) czesci.push('dostępne');
   if (s.pokazEventy) czesci.push('z eventowymi');
-  if (s.planer) czesci.push(s.planer);
+  // The planner leads: the button is narrow, and its goal and time matter most then.
+  if (s.planer) czesci.unshift(s.planer);
   return czesci.length ? czesci.join(' · ') : 'wszystkie pozycje';
 }

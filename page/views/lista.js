@@ -33,6 +33,8 @@ import {
  * @property {string} linia the line above the rows
  * @property {string} pusto the text of an empty list
  * @property {(p: Pozycja) => {gora: string, dol: string, opis: string} | null} figury a row's figures
+ * @property {((p: Pozycja) => string) | null} naglowek the heading of a row's farm, when rows
+ *   of both farms' experience are shown (each farm ranked under its own), else null
  */
 
 /**
@@ -419,8 +421,11 @@ export function rysujListe() {
     else lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
     return;
   }
-  const grupowanie = stan.sort === 'lvl';
-  const wpisy = wpisyListy(w, { grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu });
+  // A ranking has no groups: the planner's list is headed only by farm, when it ranks both.
+  const grupowanie = !plan && stan.sort === 'lvl';
+  const wpisy = wpisyListy(w, {
+    grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu, naglowek: plan?.naglowek ?? null,
+  });
   const h = wysokosciLinii();
   const wysokosci = new Array(wpisy.length);
   const przed = new Array(wpisy.length + 1);

@@ -5,15 +5,19 @@
 // The ranking itself is page/planer/model.js; this module reads the control into `stan`,
 // keeps the planner's modifiers in the active profile, and hands the list its order and
 // row figures. The ranking of the whole catalog is kept until something it depends on
-// changes or the minute turns; each keystroke in the search field only filters it.
+// changes or the moment it says it no longer holds (a row's promised ready time would be
+// missed by a harvest planted then); a timer redraws the list at that very moment. Each
+// keystroke in the search field only filters it.
 
 import { stan, ustawienia, teraz } from '../stan.js';
-import { DANE, GRUPY } from '../catalog/dane.js';
+import { DANE, GRUPY, TERENY, NAZWY_TERENU } from '../catalog/dane.js';
 import { wszystkiePozycje } from '../catalog/zapytanie.js';
 import { MOD, runyProfilu, modyfikatoryDla } from '../calc/index.js';
 import { fmtGodzina } from '../format.js';
 import { zaplanuj, czytajGodzine, czytajCzasGry, najblizszyPowrot, modyKategorii } from '../planer/model.js';
-import { fmtZegar, fmtCzasGry, liniaPlanera, figuryWiersza, tekstPustegoPlanu } from '../planer/opis.js';
+import {
+  fmtZegar, fmtCzasGry, liniaPlanera, figuryWiersza, tekstPustegoPlanu, naglowekFarmy, skrotPlanera,
+} from '../planer/opis.js';
 import { zapisz, aktywny } from '../store/magazyn.js';
 import { rysujListe } from './lista.js';
 import { el } from './dom.js';
@@ -38,36 +42,90 @@ function modyProfilu() {
 /** The window the planner ranks for, at `t`. @param {number} t */
 function opisPlanu(t) {
   const s = stan.planer;
-  const { koniec, jutro } = najblizszyPowrot(t, s.powrot);
+  const { koniec, jutro, przesuniety } = najblizszyPowrot(t, s.powrot);
   /** @type {OpisPlanu} */
-  const opis = { tryb: s.tryb, cel: s.cel, powrot: koniec, jutro, minutyGry: s.gra };
+  const opis = { tryb: s.tryb, cel: s.cel, powrot: koniec, jutro, przesuniety, wpisana: s.powrot, minutyGry: s.gra };
   const okno = s.tryb === 'gra' ? s.gra * 60000 : koniec - t;
   return { opis, okno };
 }
 
 /**
- * The last ranking of every record and what it was made from.
- * @type {null | {pozycje: Pozycja[], klucz: string, minuta: number, wpisy: WpisPlanera[],
+ * The last ranking of every record, what it was made from and until when it holds.
+ * @type {null | {pozycje: Pozycja[], klucz: string, wazneDo: number, wpisy: WpisPlanera[],
  *   rekordy: Pozycja[], wg: Map<Pozycja, WpisPlanera>, opis: OpisPlanu}}
  */
 let ranking = null;
 
+/** The timer that redraws the list when the ranking stops holding. @type {ReturnType<typeof setTimeout> | null} */
+let budzik = null;
+
+/** Redraws the list at the moment the ranking stops holding (timers never fire early). */
+function nastawBudzik() {
+  if (budzik !== null) clearTimeout(budzik);
+  budzik = null;
+  if (!ranking || !Number.isFinite(ranking.wazneDo) || !stan.planer.wl) return;
+  const za = Math.min(ranking.wazneDo - teraz(), 2 ** 31 - 1);
+  budzik = setTimeout(() => {
+    budzik = null;
+    if (!stan.planer.wl || !ranking) return;
+    if (teraz() >= ranking.wazneDo) rysujListe();
+    else nastawBudzik();
+  }, Math.max(0, za));
+}
+
+/** The next midnight on the machine's clock after `t`. @param {number} t */
+function polnoc(t) {
+  const d = new Date(t);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+}
+
 function aktualnyRanking() {
   const t = teraz();
-  const minuta = Math.floor(t / 60000);
   const runy = runyProfilu();
   const mody = modyProfilu();
   const s = stan.planer;
   const klucz = JSON.stringify([ustawienia.eventowe, runy, mody, s.tryb, s.powrot, s.gra, s.cel]);
-  if (ranking && ranking.pozycje === DANE.pozycje && ranking.klucz === klucz && ranking.minuta === minuta) return ranking;
+  if (ranking && ranking.pozycje === DANE.pozycje && ranking.klucz === klucz && t < ranking.wazneDo) return ranking;
   const { opis, okno } = opisPlanu(t);
-  const wpisy = zaplanuj(wszystkiePozycje(), runy, mody, t, okno, s.tryb, s.cel);
+  const { wpisy, wazneDo } = zaplanuj(wszystkiePozycje(), runy, mody, t, okno, s.tryb, s.cel);
   ranking = {
-    pozycje: DANE.pozycje, klucz, minuta, wpisy, opis,
+    pozycje: DANE.pozycje, klucz, wpisy, opis,
+    // Away, the return itself ends the window (from then on it is tomorrow's), and
+    // midnight makes tomorrow's return today's.
+    wazneDo: s.tryb === 'gra' ? wazneDo : Math.min(wazneDo, opis.powrot, polnoc(t)),
     rekordy: wpisy.map((e) => e.p),
     wg: new Map(wpisy.map((e) => [e.p, e])),
   };
+  nastawBudzik();
   return ranking;
+}
+
+/**
+ * Headings of the two farms' rankings among the rows shown, or null when the rows are
+ * one farm's (or income, which is one currency).
+ * @param {Pozycja[]} pozycje
+ * @param {Map<Pozycja, WpisPlanera>} wg
+ * @returns {{farmy: string[], naglowek: ((p: Pozycja) => string) | null}}
+ */
+function naglowkiFarm(pozycje, wg) {
+  /** @type {Map<string, Set<string>>} */
+  const tereny = new Map();
+  for (const p of pozycje) {
+    const f = wg.get(p)?.farma ?? '';
+    if (!f) continue;
+    let z = tereny.get(f);
+    if (!z) tereny.set(f, (z = new Set()));
+    z.add(p.f);
+  }
+  const farmy = [...tereny.keys()];
+  if (farmy.length < 2) return { farmy, naglowek: null };
+  /** @type {Map<string, string>} */
+  const teksty = new Map();
+  for (const [f, z] of tereny) {
+    const nazwy = TERENY.filter(([id]) => z.has(id)).map(([id]) => NAZWY_TERENU[id] ?? id);
+    teksty.set(f, naglowekFarmy(f, nazwy));
+  }
+  return { farmy, naglowek: (p) => teksty.get(wg.get(p)?.farma ?? '') ?? '' };
 }
 
 /**
@@ -77,17 +135,22 @@ function aktualnyRanking() {
  * @returns {PlanListy|null}
  */
 export function planListy(filtr) {
-  if (!stan.planer.wl) return null;
+  if (!stan.planer.wl) {
+    nastawBudzik();
+    return null;
+  }
   const r = aktualnyRanking();
   const pozycje = filtr(r.rekordy);
+  const { farmy, naglowek } = naglowkiFarm(pozycje, r.wg);
   return {
     pozycje,
-    linia: liniaPlanera(r.opis, pozycje.length),
+    linia: liniaPlanera(r.opis, pozycje.length, farmy),
     pusto: tekstPustegoPlanu(r.opis),
     figury: (p) => {
       const e = r.wg.get(p);
       return e ? figuryWiersza(e, r.opis, fmtGodzina) : null;
     },
+    naglowek,
   };
 }
 
@@ -106,23 +169,18 @@ export function modyZPlanera(p) {
   return mody;
 }
 
-let ostatniaMinuta = -1;
-
-/** Once a second: the list is ranked anew when the minute has turned, not on every tick. */
+/**
+ * Once a second: the list is ranked anew if the ranking has stopped holding and its timer
+ * has not come yet (a machine waking from sleep runs late timers late).
+ */
 export function tykajPlaner() {
-  if (!stan.planer.wl) return;
-  const minuta = Math.floor(teraz() / 60000);
-  if (minuta === ostatniaMinuta) return;
-  ostatniaMinuta = minuta;
-  if (ranking && ranking.minuta !== minuta) rysujListe();
+  if (stan.planer.wl && ranking && teraz() >= ranking.wazneDo) rysujListe();
 }
 
-/** What the folded filters' button says of the planner, or null while it is off. */
+/** What the folded filters' button says of the planner first, or null while it is off. */
 export function podsumowaniePlanera() {
-  const s = stan.planer;
-  if (!s.wl) return null;
-  if (s.tryb === 'gra') return 'planer: ' + fmtCzasGry(s.gra) + ' gry';
-  return 'planer: do ' + fmtZegar(najblizszyPowrot(teraz(), s.powrot).koniec);
+  if (!stan.planer.wl) return null;
+  return skrotPlanera(opisPlanu(teraz()).opis);
 }
 
 // ---------------------------------------------------------------- the control

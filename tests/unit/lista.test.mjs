@@ -60,6 +60,14 @@ test('rankings: no headers, every tag names category and area', () => {
   ]);
 });
 
+test('a ranking in parts: a heading where the part changes, never a category header, tags as in rankings', () => {
+  const farma = (p) => (p.f === 'bahama' ? 'Bahamarama · TPD' : 'Farma Główna · PD');
+  assert.deepEqual(uproszczone(wpisyListy([W[0], W[3], W[1]], { ...opcje(false, true), naglowek: farma })), [
+    '# Farma Główna · PD', 'A [Uprawy · Farma Główna] {}', 'D [Zagrody · Farma Główna] {kolor}',
+    '# Bahamarama · TPD', 'B [Uprawy · Bahamarama] {}',
+  ]);
+});
+
 test('window of entries built at once covers the view and its margin', () => {
   const h = Array(100).fill(50);
   assert.deepEqual(oknoListy(h, 0, 0, 500, 100), { a: 0, b: 12 });
@@ -81,7 +89,7 @@ test('the folded filters are summed up by what they hold', () => {
     [{ teren: 'mroczna', sort: 'pdh', tylkoMoje: false }, 'Strefa Pełni · najwięcej PD/godz.'],
     [{ grupa: 'mlyn', teren: 'glowna', sort: 'nazwa' }, 'Młyn · Farma Główna · alfabetycznie · dostępne'],
     [{ sort: 'czas', tylkoMoje: false, pokazEventy: true }, 'najkrótszy czas · z eventowymi'],
-    [{ grupa: 'uprawy', planer: 'planer: do 07:30' }, 'Uprawy · dostępne · planer: do 07:30'],
+    [{ grupa: 'uprawy', planer: 'PD do 07:30 jutro' }, 'PD do 07:30 jutro · Uprawy · dostępne'],
   ];
   for (const [zmiany, tekst] of przypadki) {
     assert.equal(podsumowanieFiltrow({ ...start, ...zmiany }, slowniki), tekst, JSON.stringify(zmiany));
