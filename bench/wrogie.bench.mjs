@@ -2,7 +2,7 @@
 // tests/wrogie.mjs, and the SYNTHETIC full-size package (bench/out/pelny/paczka.zip), in
 // Debian's Chromium: a 50 ms timer runs in the page from the moment the file is given to
 // the input until the result is shown, and the longest time between two of its calls (or
-// between the last call and the end) is the figure. The goal is at most 200 ms for
+// between the last call and the end) is the figure. The goal is at most 100 ms for
 // every file, on a quiet machine; the load average is printed beside the figures.
 //
 //   node bench/wrogie.bench.mjs [--www DIR] [--bez-watku]
@@ -21,8 +21,16 @@ const PACZKA = join(KORZEN, 'bench/out/pelny/paczka.zip');
 if (!existsSync(PACZKA)) {
   execFileSync('node', [join(KORZEN, 'bench/katalog-syntetyczny.mjs'), '--out', join(KORZEN, 'bench/out/pelny')], { stdio: 'inherit' });
 }
-const www = join(KORZEN, 'bench/out/www-wrogie');
-execFileSync('node', [join(KORZEN, 'page/build.mjs'), '--out', www], { stdio: 'inherit', env: { ...process.env, AGROLIK_KATALOG: '', AGROLIK_IKONY: '' } });
+const arg = process.argv.slice(2);
+const opcja = (/** @type {string} */ n) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] : undefined; };
+// --www-maly DIR: a small page built elsewhere (an older commit's, to compare with);
+// --wiersze 14,15: only the table's files of those rows (and none of the three extra ones).
+let www = opcja('--www-maly');
+if (!www) {
+  www = join(KORZEN, 'bench/out/www-wrogie');
+  execFileSync('node', [join(KORZEN, 'page/build.mjs'), '--out', www], { stdio: 'inherit', env: { ...process.env, AGROLIK_KATALOG: '', AGROLIK_IKONY: '' } });
+}
+const WIERSZE = opcja('--wiersze')?.split(',').map(Number);
 
 function czujnik() {
   const w = /** @type {any} */ (window);
@@ -54,10 +62,11 @@ try {
   // and one just as large that is all errors (each record an empty object).
   const prawieLimit = `${JSON.stringify(maly())}${' '.repeat(7 * 1024 * 1024)}`;
   const bledne = `{"meta":{},"pozycje":[${Array(2_500_000).fill('{}').join(',')}]}`;
-  const pliki = [...wrogiePliki().map((w) => ({ wiersz: String(w.wiersz), nazwa: w.nazwa, sciezka: zapisz(w.nazwa, w.bajty()) })),
-    { wiersz: '-', nazwa: 'prawie-8MB.json', sciezka: zapisz('prawie-8MB.json', tekst(prawieLimit)) },
-    { wiersz: '-', nazwa: 'bledne-7MB.json', sciezka: zapisz('bledne-7MB.json', tekst(bledne)) },
-    { wiersz: '-', nazwa: 'paczka.zip (synthetic full-size)', sciezka: PACZKA }];
+  const pliki = [...wrogiePliki().filter((w) => !WIERSZE || WIERSZE.includes(w.wiersz)).map((w) => ({ wiersz: String(w.wiersz), nazwa: w.nazwa, sciezka: zapisz(w.nazwa, w.bajty()) })),
+    ...(WIERSZE ? [] : [
+      { wiersz: '-', nazwa: 'prawie-8MB.json', sciezka: zapisz('prawie-8MB.json', tekst(prawieLimit)) },
+      { wiersz: '-', nazwa: 'bledne-7MB.json', sciezka: zapisz('bledne-7MB.json', tekst(bledne)) },
+      { wiersz: '-', nazwa: 'paczka.zip (synthetic full-size)', sciezka: PACZKA }])];
   const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
   const page = await kontekst.newPage();
   await page.addInitScript(czujnik);
@@ -77,14 +86,15 @@ try {
   for (const p of pliki) {
     await page.evaluate(() => { document.getElementById('katalogWynik').textContent = ''; });
     const [wybor] = await Promise.all([page.waitForEvent('filechooser'), page.click('#wczytajKatalog')]);
+    const t0 = Date.now();
     await wybor.setFiles(p.sciezka);
-    await page.waitForFunction(() => document.getElementById('katalogPostep')?.hidden === true && document.getElementById('katalogWynik')?.textContent !== '', null, { timeout: 120_000 });
+    await page.waitForFunction(() => document.getElementById('katalogPostep')?.hidden === true && document.getElementById('katalogWynik')?.textContent !== '', null, { timeout: 200_000 });
     const stoj = await page.evaluate(() => /** @type {any} */ (window).__koniec());
     const wynik = (await page.locator('#katalogWynik').textContent() ?? '').split('\n')[0];
     najgorszy = Math.max(najgorszy, stoj);
-    console.log(`row ${p.wiersz.padStart(2)}  ${p.nazwa.padEnd(34)} longest stall ${stoj.toFixed(0).padStart(4)} ms  ${wynik.slice(0, 90)}`);
+    console.log(`row ${p.wiersz.padStart(2)}  ${p.nazwa.padEnd(34)} longest stall ${stoj.toFixed(0).padStart(4)} ms  in ${String(Date.now() - t0).padStart(6)} ms  ${wynik.slice(0, 90)}`);
   }
-  console.log(`longest stall of all: ${najgorszy.toFixed(0)} ms (goal: at most 200 ms); load average now ${loadavg()[0].toFixed(1)}`);
+  console.log(`longest stall of all: ${najgorszy.toFixed(0)} ms (goal: at most 100 ms); load average now ${loadavg()[0].toFixed(1)}`);
   await kontekst.close();
 } finally {
   await przegladarka.close();

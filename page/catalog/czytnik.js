@@ -3,7 +3,7 @@
 // page stays one self-contained document). Where no worker can be made, the package is
 // read in the page itself, in portions with breaks between them.
 
-import { czytajPaczke, BladPaczki, LIMITY } from './paczka.js';
+import { czytajPaczke, czytajPorcjami, przerwaDomyslna, BladPaczki, LIMITY } from './paczka.js';
 
 /**
  * The worker's code, put in by the build; absent in node and in a page built without it.
@@ -56,11 +56,11 @@ export function czytajWWatku(plik, opcje = {}) {
         return;
       }
       const w = data.wynik;
-      try {
-        gotowe({ ...w, katalog: JSON.parse(w.tekst), ikony: new Map() });
-      } catch {
-        odmowa(new BladPaczki('Nie udało się przeczytać paczki (zabrakło pamięci).'));
-      }
+      // The records are parsed here once more, a portion at a time: the page keeps answering.
+      czytajPorcjami(w.tekst, w.granice, przerwaDomyslna).then(
+        (katalog) => gotowe({ ...w, katalog, ikony: new Map() }),
+        () => odmowa(new BladPaczki('Nie udało się przeczytać paczki (zabrakło pamięci).')),
+      );
     };
     watek.onerror = (e) => {
       e.preventDefault();

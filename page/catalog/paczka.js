@@ -54,6 +54,7 @@ export class BladPaczki extends Error {}
  * @typedef {object} Paczka
  * @property {string} nazwa the file's name, cut short and neutralised (cytat.js), as it is shown
  * @property {string} tekst the catalog as compact JSON text, written anew from what was read
+ * @property {number[]} granice where the text may be cut into portions of records (tekstWPorcjach)
  * @property {{meta: {klient: number, katalog: string, zrodlo: string}, pozycje: any[]}} katalog
  * @property {Map<string, Uint8Array>} ikony id → PNG bytes; ids whose pictures are the same
  *   bytes share one array (see zlozIkony)
@@ -81,7 +82,7 @@ export class BladPaczki extends Error {}
 const mb = (b) => `${(b / 1024 / 1024).toLocaleString('pl-PL', { maximumFractionDigits: 1 })} MB`;
 
 /** A break that browsers do not slow down in a hidden window, unlike a 0 ms timer. */
-function przerwaDomyslna() {
+export function przerwaDomyslna() {
   return new Promise((r) => {
     const k = new MessageChannel();
     k.port1.onmessage = () => { k.port1.close(); r(undefined); };
@@ -134,8 +135,8 @@ export async function czytajPaczke(plik, opcje = {}) {
   if (!zip) {
     if (/\.zip$/i.test(plik.name)) throw new BladPaczki('Ten plik nie jest archiwum zip.');
     if (bajty.length > LIMITY.katalog) throw new BladPaczki(`Plik ma ${mb(bajty.length)}, a katalog może mieć najwyżej ${mb(LIMITY.katalog)}.`);
-    const { tekst, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(bajty, 'Plik', postep, przerwa);
-    return { nazwa, tekst, katalog, ikony: new Map(), ileIkon: 0, pominiete, ostrzezenia, ileOstrzezen };
+    const { tekst, granice, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(bajty, 'Plik', postep, przerwa);
+    return { nazwa, tekst, granice, katalog, ikony: new Map(), ileIkon: 0, pominiete, ostrzezenia, ileOstrzezen };
   }
   return czytajZip(nazwa, bajty, pominiete, postep, przerwa);
 }
@@ -187,7 +188,70 @@ async function katalogZBajtow(bajty, co, postep, przerwa) {
   }
   // Stored as written anew: whatever the file carried besides the catalog (white space,
   // escapes) is not kept, and what is kept has passed the rules.
-  return { tekst: JSON.stringify(katalog), katalog, ostrzezenia, ileOstrzezen };
+  return { ...tekstWPorcjach(katalog), katalog, ostrzezenia, ileOstrzezen };
+}
+
+/** Characters of records in one portion: its parsing takes a few milliseconds. */
+const PORCJA = 256 * 1024;
+const PRZED_META = '{"meta":';
+const PRZED_POZYCJAMI = ',"pozycje":[';
+
+/**
+ * The catalog's compact text, exactly JSON.stringify(katalog) (a checked catalog has
+ * only meta and pozycje, in that order), and where it may be cut into portions of
+ * whole records: offsets of the first record, of the commas between portions, and of
+ * the end of the last record. A page that parses 8 MB at once stalls for a few hundred
+ * milliseconds; parsed a portion at a time (czytajPorcjami), it keeps answering.
+ * @param {{meta: unknown, pozycje: unknown[]}} katalog
+ * @returns {{tekst: string, granice: number[]}}
+ */
+export function tekstWPorcjach(katalog) {
+  const czesci = [PRZED_META, JSON.stringify(katalog.meta), PRZED_POZYCJAMI];
+  let dl = czesci.reduce((a, c) => a + c.length, 0);
+  const granice = [dl];
+  let wPorcji = 0;
+  katalog.pozycje.forEach((p, i) => {
+    const t = JSON.stringify(p);
+    if (i > 0) {
+      if (wPorcji >= PORCJA) {
+        granice.push(dl);
+        wPorcji = 0;
+      }
+      czesci.push(',');
+      dl++;
+    }
+    czesci.push(t);
+    dl += t.length;
+    wPorcji += t.length;
+  });
+  granice.push(dl);
+  czesci.push(']}');
+  return { tekst: czesci.join(''), granice };
+}
+
+/**
+ * The catalog from its text and portions (tekstWPorcjach), one portion between two
+ * breaks; with no usable portions, or when they do not fit the text, the whole text at once.
+ * @param {string} tekst
+ * @param {unknown} granice
+ * @param {() => Promise<void>} przerwa
+ * @returns {Promise<any>}
+ */
+export async function czytajPorcjami(tekst, granice, przerwa) {
+  const g = /** @type {number[]} */ (granice);
+  const zdatne = Array.isArray(g) && g.length >= 2 && g.every((x, i) => Number.isSafeInteger(x) && (i === 0 || x > g[i - 1]))
+    && g[g.length - 1] === tekst.length - 2 && tekst.startsWith(PRZED_META) && tekst.endsWith(']}')
+    && tekst.slice(g[0] - PRZED_POZYCJAMI.length, g[0]) === PRZED_POZYCJAMI;
+  if (!zdatne) return JSON.parse(tekst);
+  const meta = JSON.parse(tekst.slice(PRZED_META.length, g[0] - PRZED_POZYCJAMI.length));
+  /** @type {unknown[]} */
+  const pozycje = [];
+  for (let i = 0; i + 1 < g.length; i++) {
+    // Each portion after the first begins with the comma that parted it from the last.
+    for (const p of JSON.parse(`[${tekst.slice(i === 0 ? g[0] : g[i] + 1, g[i + 1])}]`)) pozycje.push(p);
+    if (i + 2 < g.length) await przerwa();
+  }
+  return { meta, pozycje };
 }
 
 /**
@@ -259,7 +323,7 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
   } catch (e) {
     throw uszkodzony(e, 'Plik katalog.json w archiwum jest uszkodzony');
   }
-  const { tekst, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(surowy, 'Plik katalog.json', postep, przerwa);
+  const { tekst, granice, katalog, ostrzezenia, ileOstrzezen } = await katalogZBajtow(surowy, 'Plik katalog.json', postep, przerwa);
 
   const idy = new Set(katalog.pozycje.map((/** @type {any} */ p) => p.id).filter((/** @type {unknown} */ id) => typeof id === 'string'));
   /** @type {Map<string, Uint8Array>} */
@@ -296,7 +360,7 @@ async function czytajZip(nazwa, bajty, pominiete, postep, przerwa) {
     await przerwa();
   }
   postep('obrazki', obrazki.length, obrazki.length);
-  return { nazwa, tekst, katalog, ikony, ileIkon: ikony.size, pominiete, ostrzezenia, ileOstrzezen };
+  return { nazwa, tekst, granice, katalog, ikony, ileIkon: ikony.size, pominiete, ostrzezenia, ileOstrzezen };
 }
 
 /** @param {Uint8Array} a @param {Uint8Array} b */

@@ -18,7 +18,7 @@ self.onmessage = async (/** @type {MessageEvent} */ e) => {
     // The pictures go as one Blob: ten thousand arrays cost the page a stall to take in.
     wyslij({
       wynik: {
-        nazwa: p.nazwa, tekst: p.tekst, ileIkon: p.ileIkon, zlozone: zlozIkony(p.ikony),
+        nazwa: p.nazwa, tekst: p.tekst, granice: p.granice, ileIkon: p.ileIkon, zlozone: zlozIkony(p.ikony),
         pominiete: p.pominiete, ostrzezenia: p.ostrzezenia, ileOstrzezen: p.ileOstrzezen,
       },
     });

@@ -31,7 +31,7 @@ import { ustawDane } from './dane.js';
 import { ustawIkony, ustawIkonyWlasne } from './ikony.js';
 import { sprawdzKatalog, czyZdatny, WERSJA_REGUL } from './sprawdz.js';
 import { KLUCZ, ZNACZNIK, otworz, odbierzOdczyt, czyZapisanyWlasny } from './odczyt.js';
-import { LIMITY, zlozIkony } from './paczka.js';
+import { LIMITY, zlozIkony, czytajPorcjami, przerwaDomyslna } from './paczka.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from '../bloki.js';
 import { lokalnyMagazyn as magazyn } from '../lokalny.js';
 
@@ -245,7 +245,9 @@ export async function wczytajWlasny(odczyt = odbierzOdczyt()) {
     const zapis = await odczyt;
     if (!zapis || typeof zapis.tekst !== 'string') throw new BladPamieci('pamięć programu nie zawiera już katalogu (mogła zostać wyczyszczona)');
     if (zapis.tekst.length > LIMITY.katalog) throw new BladPamieci('zapisany katalog jest większy, niż program dziś przyjmuje');
-    const katalog = JSON.parse(zapis.tekst);
+    // A portion at a time (the page answers meanwhile); a record stored without the
+    // portions' places, by an older page, at once.
+    const katalog = await czytajPorcjami(zapis.tekst, zapis.granice, przerwaDomyslna);
     // Checked when imported; checked in full again only when the rules have changed since.
     if (zapis.reguly === WERSJA_REGUL) {
       if (!czyZdatny(katalog)) throw new BladPamieci('zapisany katalog jest uszkodzony');
@@ -318,7 +320,7 @@ export async function zapiszWlasny(paczka) {
       const tx = db.transaction('katalog', 'readwrite');
       const poprzedni = await tx.store.get(KLUCZ);
       // The list of places as one text: two thousand small arrays take longer to read back.
-      tx.store.put({ id, tekst: paczka.tekst, opis, obrazki, spis, reguly: WERSJA_REGUL }, KLUCZ);
+      tx.store.put({ id, tekst: paczka.tekst, granice: paczka.granice, opis, obrazki, spis, reguly: WERSJA_REGUL }, KLUCZ);
       await tx.done;
       if (!zapiszZnacznik()) {
         try {

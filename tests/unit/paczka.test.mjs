@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { zipSync, strToU8 } from 'fflate';
-import { czytajPaczke, BladPaczki, LIMITY, opiszWczytanie, zlozIkony } from '../../page/catalog/paczka.js';
+import { czytajPaczke, BladPaczki, LIMITY, opiszWczytanie, zlozIkony, tekstWPorcjach, czytajPorcjami } from '../../page/catalog/paczka.js';
 import { SCIEZKA_KATALOGU } from '../../page/build/katalog.mjs';
 import { wrogiePliki, PNG } from '../wrogie.mjs';
 
@@ -151,4 +151,18 @@ test('the same picture under several ids is stored once; the file name is kept a
   assert.equal(obrazki.size, PNG.length);
   assert.deepEqual(JSON.parse(spis), [['wheat', 0, PNG.length], ['cuca', 0, PNG.length]]);
   assert.deepEqual(new Uint8Array(await obrazki.arrayBuffer()), PNG);
+});
+
+test('the stored text is the catalog written compactly, and read back a portion at a time gives the same catalog', async () => {
+  const k = structuredClone(WZOR);
+  k.meta.zrodlo = 'z "cudzysłowem" i ,"pozycje":[ w środku';
+  for (let i = 0; i < 4000; i++) k.pozycje.push({ ...WZOR.pozycje[10], n: `Syntetyczna ${i}`, sklad: undefined });
+  const { tekst, granice } = tekstWPorcjach(k);
+  assert.equal(tekst, JSON.stringify(k));
+  assert.ok(granice.length > 2, 'more than one portion');
+  let przerwy = 0;
+  assert.deepEqual(await czytajPorcjami(tekst, granice, async () => { przerwy++; }), JSON.parse(tekst));
+  assert.equal(przerwy, granice.length - 2);
+  // Places that do not fit the text (an older record has none): the whole text at once.
+  for (const zle of [undefined, [5, 3], granice.map((g) => g + 1), 'x']) assert.deepEqual(await czytajPorcjami(tekst, zle, async () => {}), JSON.parse(tekst));
 });
