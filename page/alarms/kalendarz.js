@@ -4,8 +4,10 @@ import { policz, pozycjaZWariantem } from '../calc/index.js';
 import { nazwaPlikuIcs, tekstIcs } from './ical.js';
 import { blokadyTerminu } from '../views/karta-model.js';
 import { rysujKarte } from '../views/karta.js';
+import { zapiszPlik, pokazUwagePobrania } from '../views/pobieranie.js';
 
-/** Builds the event for the selected item and hands it to the webview as a download. */
+/** Builds the event for the selected item and hands it to the webview as a download;
+ * where the program wrote it without asking, the player is told where. */
 export function ics() {
   const wybrana = stan.wybrana;
   const p = pozycjaZWariantem();
@@ -24,14 +26,7 @@ export function ics() {
     pd: wynik.pd,
     pola: stan.pola,
   });
-  try {
-    const url = URL.createObjectURL(new Blob([tekst], { type: 'text/calendar' }));
-    const a = document.createElement('a');
-    a.href = url;
-    a.download = nazwaPlikuIcs(wybrana.n);
-    a.click();
-    URL.revokeObjectURL(url);
-  } catch {
-    // a download the webview will not make is not reported
-  }
+  zapiszPlik(new Blob([tekst], { type: 'text/calendar' }), nazwaPlikuIcs(wybrana.n)).then((uwaga) => {
+    if (uwaga) pokazUwagePobrania(uwaga);
+  });
 }

@@ -16,6 +16,7 @@
 #include "assets/request_handler.h"
 #include "shell/gtk/entry_page.h"
 #include "shell/gtk/clean_exit.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/gpu_probe.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
@@ -132,46 +133,6 @@ gboolean permissionRequest(WebKitWebView* view, WebKitPermissionRequest* request
   return TRUE;
 }
 
-// --- downloads (the calendar file) -------------------------------------------
-
-// "zbior.ics", "zbior (1).ics", "zbior (2).ics", ... : the first name not taken.
-std::string freePath(const std::string& dir, std::string name) {
-  for (char& c : name)
-    if (c == '/' || c == '\\' || c == '\0') c = '_';
-  if (name.empty() || name == "." || name == "..") name = "pobrany plik";
-  const std::size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
-  GChars first(g_build_filename(dir.c_str(), name.c_str(), nullptr));
-  std::string path = first.get();
-  for (int n = 1; g_file_test(path.c_str(), G_FILE_TEST_EXISTS); ++n) {
-    const std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
-    GChars p(g_build_filename(dir.c_str(), candidate.c_str(), nullptr));
-    path = p.get();
-  }
-  return path;
-}
-
-gboolean decideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
-  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  std::string dir = downloads ? downloads : g_get_home_dir();
-  if (g_mkdir_with_parents(dir.c_str(), 0755) != 0) dir = g_get_home_dir();
-  GChars base(g_path_get_basename(suggested && *suggested ? suggested : "pobrany plik"));
-  const std::string path = freePath(dir, base.get());
-  webkit_download_set_allow_overwrite(download, FALSE);
-  GChars uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  if (!uri) {
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  webkit_download_set_destination(download, uri.get());
-  return TRUE;
-}
-
-void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), nullptr);
-}
-
 // --- the window title follows the page only while it shows an alarm ----------
 
 void titleChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -228,7 +189,6 @@ GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::stri
   webkit_web_context_register_uri_scheme(context.get(), kScheme, answerSchemeRequest, &shell, nullptr);
   g_signal_connect(context.get(), "initialize-notification-permissions",
                    G_CALLBACK(initialiseNotificationPermissions), nullptr);
-  g_signal_connect(context.get(), "download-started", G_CALLBACK(downloadStarted), nullptr);
 
   // The alarm sound starts from a timer, not from a click, and must play while
   // the user is away.
@@ -267,6 +227,7 @@ GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::stri
   gtk_drag_dest_unset(view);
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
+  gtk::watchDownloads(context.get(), shell.view);
   g_signal_connect(view, "permission-request", G_CALLBACK(permissionRequest), nullptr);
   g_signal_connect(view, "notify::title", G_CALLBACK(titleChanged), &shell);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(focusIn), nullptr);
