@@ -14,7 +14,10 @@ function kodWatku() {
   return typeof k === 'string' ? k : '';
 }
 
-/** Far beyond what the largest package allowed takes, even on a slow machine. */
+/**
+ * Far beyond what the largest package allowed takes, even on a slow machine (its work is
+ * bounded by the limits of paczka.js: a few seconds of one core): a last resort only.
+ */
 const NAJDLUZEJ_MS = 120_000;
 
 /**
@@ -40,7 +43,7 @@ export function czytajWWatku(plik, opcje = {}) {
     let ruszyl = false;
     const zegar = setTimeout(() => {
       koniec();
-      odmowa(new BladPaczki('Czytanie paczki trwało zbyt długo i zostało przerwane.'));
+      odmowa(new BladPaczki(`Czytanie paczki trwało dłużej niż ${NAJDLUZEJ_MS / 60_000} minuty i zostało przerwane.`));
     }, NAJDLUZEJ_MS);
     function koniec() {
       clearTimeout(zegar);
