@@ -51,7 +51,7 @@ function opisPlanu(t) {
 
 /**
  * The last ranking of every record, what it was made from and until when it holds.
- * @type {null | {pozycje: Pozycja[], klucz: string, wazneDo: number, wpisy: WpisPlanera[],
+ * @type {null | {pozycje: Pozycja[], klucz: string, od: number, wazneDo: number, wpisy: WpisPlanera[],
  *   rekordy: Pozycja[], wg: Map<Pozycja, WpisPlanera>, opis: OpisPlanu}}
  */
 let ranking = null;
@@ -85,11 +85,14 @@ function aktualnyRanking() {
   const mody = modyProfilu();
   const s = stan.planer;
   const klucz = JSON.stringify([ustawienia.eventowe, runy, mody, s.tryb, s.powrot, s.gra, s.cel]);
-  if (ranking && ranking.pozycje === DANE.pozycje && ranking.klucz === klucz && t < ranking.wazneDo) return ranking;
+  // A clock set back makes the return and the waits another day's: ranked anew as well.
+  if (ranking && ranking.pozycje === DANE.pozycje && ranking.klucz === klucz && t >= ranking.od && t < ranking.wazneDo) {
+    return ranking;
+  }
   const { opis, okno } = opisPlanu(t);
   const { wpisy, wazneDo } = zaplanuj(wszystkiePozycje(), runy, mody, t, okno, s.tryb, s.cel);
   ranking = {
-    pozycje: DANE.pozycje, klucz, wpisy, opis,
+    pozycje: DANE.pozycje, klucz, wpisy, opis, od: t,
     // Away, the return itself ends the window (from then on it is tomorrow's), and
     // midnight makes tomorrow's return today's.
     wazneDo: s.tryb === 'gra' ? wazneDo : Math.min(wazneDo, opis.powrot, polnoc(t)),

@@ -344,25 +344,43 @@ test('nights the clock changes: the next time the clock shows the typed time', a
     [Date.UTC(2027, 2, 28, 1, 10), '2:30', 'Najwięcej PD i TPD do 02:30 jutro · '], // 03:10 CEST
     [Date.UTC(2027, 2, 28, 0, 0), '2:30', 'Najwięcej PD do 03:00 (zmiana czasu: tej nocy nie ma 02:30) · '], // 01:00 CET
   ];
+  // one page, its clock set to each night in turn (the list follows a clock set back too)
+  const page = await zPlanerem(przypadki[0][0]);
   for (const [teraz, wpis, linia] of przypadki) {
-    const page = await zPlanerem(teraz);
+    await page.clock.setSystemTime(teraz);
+    await page.fill('#planerPowrot', '');
     await page.fill('#planerPowrot', wpis);
     const l = await odczytajListe(page);
     assert.ok(l.linia.startsWith(linia), `${new Date(teraz).toISOString()}: ${l.linia}`);
-    await page.context().close();
   }
   assert.deepEqual(env.bledy, []);
+  await page.context().close();
 });
 
+/** The planner's part of the fold's summary, and whether it is drawn whole. */
+function czescPlanera(page) {
+  return page.evaluate(() => {
+    const pod = document.getElementById('podsumowanieFiltrow');
+    const tekst = /** @type {Text} */ (pod.firstChild);
+    const koniec = tekst.textContent.indexOf(' · ');
+    const zakres = document.createRange();
+    zakres.setStart(tekst, 0);
+    zakres.setEnd(tekst, koniec < 0 ? tekst.textContent.length : koniec);
+    return [zakres.toString(), zakres.getBoundingClientRect().right <= pod.getBoundingClientRect().right + 0.5];
+  });
+}
+
 test('room for the list: whole rows below the planner\'s line, no category headers, the fold says the planner whole', async () => {
-  // [size, filters open, whole rows at least]
-  const przypadki = [
-    [{ width: 1280, height: 860 }, true, 8], [{ width: 1280, height: 860 }, false, 8],
-    [{ width: 900, height: 600 }, true, 4], [{ width: 900, height: 600 }, false, 4],
-  ];
-  for (const [viewport, otwarte, wiersze] of przypadki) {
-    const page = await zPlanerem(T0, { viewport });
-    await page.fill('#planerGra', '23:00');
+  const strony = new Map();
+  // [size, whole rows at least], measured with the filters open, then folded
+  const przypadki = [[{ width: 1280, height: 860 }, 8], [{ width: 900, height: 600 }, 4]];
+  for (const [viewport, wiersze] of przypadki) for (const otwarte of [true, false]) {
+    let page = strony.get(viewport);
+    if (!page) {
+      page = await zPlanerem(T0, { viewport });
+      strony.set(viewport, page);
+      await page.fill('#planerGra', '23:00');
+    }
     if (!otwarte) await page.click('#pokazFiltry');
     const m = await page.evaluate(() => {
       const lista = document.getElementById('lista').getBoundingClientRect();
@@ -370,23 +388,10 @@ test('room for the list: whole rows below the planner\'s line, no category heade
       const opcje = document.getElementById('planerOpcje');
       const szukaj = document.querySelector('.szukaj').getBoundingClientRect();
       const o = opcje.getBoundingClientRect();
-      // the summary's own text up to the planner's part, measured as drawn
-      const pod = document.getElementById('podsumowanieFiltrow');
-      const zakres = document.createRange();
-      const tekst = pod.firstChild;
-      const koniec = tekst ? tekst.textContent.indexOf(' · ') : -1;
-      let miesci = null;
-      if (tekst && pod.offsetParent) {
-        zakres.setStart(tekst, 0);
-        zakres.setEnd(tekst, koniec < 0 ? tekst.textContent.length : koniec);
-        miesci = zakres.getBoundingClientRect().right <= pod.getBoundingClientRect().right + 0.5;
-      }
       return {
         wiersze: [...document.querySelectorAll('#lista .poz')].filter(caly).length,
         naglowki: [...document.querySelectorAll('#lista .naglowek-grupy')].map((h) => h.textContent),
         opcjeWidac: opcje.offsetParent !== null && o.top >= szukaj.top - 0.5 && o.bottom <= szukaj.bottom + 0.5,
-        podsumowanie: pod.offsetParent ? pod.textContent : null,
-        miesci,
       };
     });
     const opis = `${viewport.width}×${viewport.height} ${otwarte ? 'open' : 'folded'}`;
@@ -394,10 +399,15 @@ test('room for the list: whole rows below the planner\'s line, no category heade
     assert.deepEqual(m.naglowki, ['Farma Główna i Strefa Pełni · PD', 'Bahamarama · TPD'], opis);
     if (otwarte) assert.equal(m.opcjeWidac, true, `${opis}: the planner's box in view`);
     else {
-      assert.match(m.podsumowanie, /^PD, 23:00 gry · /, opis);
-      assert.equal(m.miesci, true, `${opis}: the planner's part of the summary is cut`);
+      assert.deepEqual(await czescPlanera(page), ['PD, 23:00 gry', true], opis);
+      // the longest the planner's part gets: income, a return, tomorrow
+      await page.click('#pokazFiltry');
+      await page.check('#planerOpcje input[name="planerCel"][value="przychod"]');
+      await page.fill('#planerPowrot', '5:30');
+      await page.click('#pokazFiltry');
+      assert.deepEqual(await czescPlanera(page), ['przychód do 05:30 jutro', true], opis);
+      await page.context().close();
     }
-    await page.context().close();
   }
   assert.deepEqual(env.bledy, []);
 });
