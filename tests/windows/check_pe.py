@@ -15,6 +15,7 @@ ICON_SIZES = {16, 32, 48, 64, 128, 256}
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
     "shlwapi.dll", "ole32.dll", "oleaut32.dll", "msvcrt.dll", "ws2_32.dll",
+    "winmm.dll",  # the alarm's sound with the window closed (MCI)
 }
 
 results = []

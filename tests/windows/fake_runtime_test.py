@@ -4,10 +4,14 @@ checks what the shell did: window size at 100 % and 150 % scaling, centring,
 minimum size, webview settings, the data folder, answers to the page's requests,
 links, the alarm title, permissions, closing with status 0 once the webview's
 browser process has ended (window closed, logout), a second start while the first
-runs, and a start failure with the right text for each step that can fail.
+runs, alarms that ring with the window closed (the notification-area icon, the
+notification at the due second, the window made again by a second start, the
+fired list handed back), and a start failure with the right text for each step
+that can fail.
 
 Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
 WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
+import json
 import os
 import re
 import subprocess
@@ -219,6 +223,127 @@ def check_second_start(exe, workdir):
           first_status == 0 and "closed" in lines, f"{first_status} {lines[-2:]}")
 
 
+def schedule(alarms, sound="kogut.mp3", ring=True):
+    text = json.dumps({"v": 1, "typ": "alarmy", "dzwonPoZamknieciu": ring, "dzwiek": sound,
+                       "alarmy": [{"nazwa": n, "termin": t} for n, t in alarms]}, ensure_ascii=False)
+    return re.sub(r'"(T\+\d+)"', r"\1", text)  # a due time the stand-in page writes as a number
+
+
+def start_watching(exe, workdir, name, messages, on_balloon):
+    """Starts a copy in the "watch" scenario; `messages` holds, per page load, the lines it posts."""
+    log = os.path.join(workdir, name + ".log")
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, AGROLIK_FAKE_LOG=log, AGROLIK_FAKE_SCENARIO="watch", AGROLIK_FAKE_ON_BALLOON=on_balloon)
+    for i, lines in enumerate(messages, 1):
+        env[f"AGROLIK_FAKE_MESSAGES_{i}"] = "\n".join(lines)
+    proc = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return proc, log
+
+
+def read_log(path):
+    return open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+
+
+def wait_for(path, proc, prefix, seconds):
+    for _ in range(int(seconds * 10)):
+        if any(l.startswith(prefix) for l in read_log(path)) or proc.poll() is not None:
+            break
+        time.sleep(0.1)
+    return [l for l in read_log(path) if l.startswith(prefix)]
+
+
+def due_times(lines):
+    """The due times of the first schedule the stand-in page posted."""
+    for line in lines:
+        if line.startswith('posted {"v": 1, "typ": "alarmy"'):
+            return [a["termin"] for a in json.loads(line[len("posted "):])["alarmy"]]
+    return [0]
+
+
+def balloon_at(lines):
+    for line in lines:
+        m = re.match(r"tray-balloon title=(.*) text=(.*) at=(\d+)$", line)
+        if m:
+            return m.group(1), m.group(2), int(m.group(3))
+    return None
+
+
+def check_watch(exe, workdir):
+    """The window closed while an alarm runs: the program stays with an icon, rings
+    at the due second and ends after the last alarm; a second start while it keeps
+    watch makes the window again, and the page is handed what fired meanwhile."""
+    # "T+…": the stand-in page writes its clock's time then, plus so many ms.
+    proc, log = start_watching(exe, workdir, "watch", [["{nie json", schedule([("Pszenica", "T+4000")], "krowa.mp3")]],
+                               "timeout")
+    tips = wait_for(log, proc, "tray-add", 60)
+    due = due_times(read_log(log))[0]
+    hhmm = time.strftime("%H:%M", time.localtime(due / 1000))
+    check("window closed with an alarm running: the program stays, with the next alarm in the icon's tooltip",
+          proc.poll() is None and tips == [f"tray-add tip=Agrolik \u2014 Pszenica o {hhmm}"], f"{proc.poll()} {tips}")
+    lines = read_log(log)
+    check("the webview is closed and its browser process waited for before the icon shows",
+          in_order(lines, "closing", "closed", "browser-exited", "tray-add tip=Agrolik \u2014 Pszenica o " + hhmm)
+          and "tray-version 4" in lines, str(lines[-8:]))
+    check("the fired list is empty while nothing has fired",
+          value(lines, "fired-list") == '200 Content-Type: application/json\\r\\nAccess-Control-Allow-Origin: '
+          'http://agrolik.localhost\\r\\nCache-Control: no-store {"v":1,"wystrzelone":[]}', value(lines, "fired-list"))
+    try:
+        status = proc.wait(timeout=90)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = "timeout"
+    stderr = proc.stderr.read().decode("utf-8", "replace").replace("\r", "")
+    lines = read_log(log)
+    b = balloon_at(lines)
+    check("the notification is raised at the due second: the item's name and \"gotowe\"",
+          b is not None and b[:2] == ("Pszenica", "gotowe") and 0 <= b[2] - due < 1000,
+          f"{b} due {due}")
+    check("the chosen sound is handed to the media playback (MCI)",
+          any(l.startswith("mci open ") and "dzwiek-alarmu-krowa.mp3" in l for l in lines),
+          str([l for l in lines if l.startswith("mci")]))
+    check("the last alarm fired: the icon goes and the program ends with status 0",
+          status == 0 and in_order(lines, "balloon-timeout", "tray-delete"), f"{status} {lines[-4:]}")
+    check("a malformed message changes nothing and is logged once",
+          stderr.count("a message from the page was ignored (not JSON)") == 1, stderr)
+
+    # Two alarms: the first fires on watch, then a second start brings the window back.
+    proc, log = start_watching(exe, workdir, "watch-again",
+                               [[schedule([("Pszenica", "T+3000"), ("Kukurydza", "T+300000")])],
+                                [schedule([("Kukurydza", "T+300000")], ring=False)]], "")
+    wait_for(log, proc, "tray-tip Agrolik \u2014 Kukurydza", 60)
+    first, later_one = (due_times(read_log(log)) + [0, 0])[:2]
+    b = balloon_at(read_log(log))
+    check("on watch: the first alarm rings, the tooltip moves on to the next",
+          b is not None and b[:2] == ("Pszenica", "gotowe") and
+          "tray-tip Agrolik \u2014 Kukurydza o " + time.strftime("%H:%M", time.localtime(later_one / 1000))
+          in read_log(log), str(read_log(log)[-5:]))
+    second_log = os.path.join(workdir, "watch-second.log")
+    if os.path.exists(second_log):
+        os.remove(second_log)
+    second = subprocess.run(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=second_log, AGROLIK_FAKE_SCENARIO=""),
+                            capture_output=True, timeout=180)
+    check("second start while on watch: it hands over and ends with 0, with no webview of its own",
+          second.returncode == 0 and read_log(second_log) == [], f"{second.returncode} {read_log(second_log)[:3]}")
+    try:
+        status = proc.wait(timeout=90)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = "timeout"
+    lines = read_log(log)
+    fired = json.dumps({"v": 1, "wystrzelone": [{"nazwa": "Pszenica", "termin": first}]}, separators=(",", ":"))
+    check("the window is made again with a new webview and shown",
+          in_order([l.split(" ")[0] for l in lines], "tray-balloon", "tray-delete", "page-load")
+          and "page-load 2 visible=1" in lines
+          and len([l for l in lines if l.startswith("create ")]) == 2, str(lines[-12:]))
+    check("the page made again is handed the alarm fired meanwhile",
+          any(l.startswith("fired-list 200 ") and l.endswith(" " + fired) for l in lines),
+          str([l for l in lines if l.startswith("fired-list")]))
+    check("the setting off: closing the window again ends the program with 0 and no icon",
+          status == 0 and len([l for l in lines if l.startswith("tray-add")]) == 1
+          and in_order(lines, "page-load 2 visible=1", "closing", "closed", "browser-exited"), f"{status} {lines[-4:]}")
+
+
 def main():
     exe, dll, www = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as workdir:
@@ -231,6 +356,7 @@ def main():
             register(workdir, VERSION, location, 96)
             check_running(exe, www, workdir, 96)
             check_second_start(exe, workdir)
+            check_watch(exe, workdir)
             check_endings(exe, workdir)
             register(workdir, VERSION, location, 144)
             check_running(exe, www, workdir, 144)

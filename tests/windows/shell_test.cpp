@@ -1,7 +1,8 @@
 // The Windows shell's decisions, run under wine: window geometry at a given scale,
 // which links leave the window, the title bar during an alarm, how a response
 // reaches WebView2, which messages end the program, finding the runtime, our COM
-// objects' manners, and one copy per player.
+// objects' manners, one copy per player, and the texts of the watch kept with the
+// window closed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "shell/win32/shell_logic.h"
 #include "shell/win32/single_instance.h"
 #include "shell/win32/text.h"
+#include "shell/win32/watch_text.h"
 
 namespace agrolik::win32 {
 namespace {
@@ -362,6 +364,110 @@ TEST(SingleInstance, TheMutexIsHeldUntilItsHolderEnds) {
   }
   const SingleInstance after(id, L"AgrolikNoSuchWindowClass", 0ms);
   EXPECT_EQ(after.start(), Start::First);
+}
+
+SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour, WORD minute) {
+  SYSTEMTIME t{};
+  t.wYear = year;
+  t.wMonth = month;
+  t.wDay = day;
+  t.wHour = hour;
+  t.wMinute = minute;
+  return t;
+}
+
+TEST(WatchText, TheTooltipNamesTheNextAlarmAndItsDay) {
+  const SYSTEMTIME today = at(2026, 12, 31, 22, 0);
+  struct Case {
+    SYSTEMTIME due;
+    const wchar_t* want;
+  };
+  const Case cases[] = {
+      {at(2026, 12, 31, 14, 35), L"Agrolik \u2014 Pszenica o 14:35"},
+      {at(2026, 12, 31, 23, 5), L"Agrolik \u2014 Pszenica o 23:05"},
+      {at(2027, 1, 1, 9, 0), L"Agrolik \u2014 Pszenica jutro o 09:00"},  // across the year's end
+      {at(2027, 1, 2, 9, 0), L"Agrolik \u2014 Pszenica 02.01 o 09:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trayTooltip(L"Pszenica", c.due, today), c.want);
+
+  // A long name gives way to the time; the tooltip fits the notification area's 127 units.
+  const std::wstring tip = trayTooltip(std::wstring(300, L'x'), at(2026, 12, 31, 14, 35), today);
+  EXPECT_EQ(tip.size(), 127u);
+  EXPECT_TRUE(tip.ends_with(L"x\u2026 o 14:35"));
+  // Control and direction characters cannot garble it.
+  EXPECT_EQ(trayTooltip(L"A\u202Eb\nc\x7f", at(2026, 12, 31, 14, 35), today), L"Agrolik \u2014 A b c  o 14:35");
+}
+
+TEST(WatchText, CutsNeverSplitACharacter) {
+  const std::wstring ear = L"\U0001F33E";  // two UTF-16 units
+  EXPECT_EQ(cutTo(L"abc", 3), L"abc");
+  EXPECT_EQ(cutTo(L"abcd", 3), L"ab\u2026");
+  EXPECT_EQ(cutTo(L"a" + ear + L"bc", 3), L"a\u2026");  // not half of the ear
+  EXPECT_EQ(cutTo(L"a" + ear + L"bc", 4), L"a" + ear + L"\u2026");
+  EXPECT_EQ(cutTo(L"abc", 0), L"");
+}
+
+TEST(WatchText, TheQuestionBeforeEndingListsWhatWouldNotRing) {
+  const SYSTEMTIME today = at(2026, 12, 17, 10, 0);
+  EXPECT_EQ(quitQuestion({{L"Pszenica", at(2026, 12, 17, 14, 35)}, {L"Kukurydza", at(2026, 12, 18, 9, 10)}}, today),
+            L"Zakończyć? Alarmy przestaną dzwonić: Pszenica (14:35), Kukurydza (jutro 09:10).");
+  std::vector<PendingAlarm> many(12, PendingAlarm{L"Len", at(2026, 12, 17, 11, 0)});
+  const std::wstring text = quitQuestion(many, today);
+  EXPECT_TRUE(text.ends_with(L"Len (11:00) i 2 więcej.")) << toUtf8(text);
+}
+
+TEST(WatchText, OnlyTheFiredListAddressAsksForIt) {
+  struct Case {
+    const wchar_t* uri;
+    bool fired;
+  };
+  const Case cases[] = {
+      {L"http://agrolik.localhost/host/wystrzelone.json", true},
+      {L"http://agrolik.localhost/host/wystrzelone.json?t=1", true},
+      {L"HTTP://AGROLIK.LOCALHOST/host/wystrzelone.json", true},
+      {L"http://agrolik.localhost/host/wystrzelone.jsonx", false},
+      {L"http://agrolik.localhost/host/wystrzelone", false},
+      {L"http://agrolik.localhost/index.html", false},
+      {L"http://agrolik.localhost.example/host/wystrzelone.json", false},
+      {L"http://example.com/host/wystrzelone.json", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isFiredListRequest(c.uri, kOrigin), c.fired) << toUtf8(c.uri);
+}
+
+TEST(WatchText, AnOwnSoundIsStoredUnderTheExtensionOfItsKind) {
+  struct Case {
+    std::string bytes;
+    const wchar_t* ext;
+  };
+  const Case cases[] = {
+      {"ID3\x04\x00", L".mp3"},
+      {std::string("\xFF\xFB\x90\x00", 4), L".mp3"},
+      {std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16), L".wav"},
+      {"OggS\x00\x02", L".ogg"},
+      {"fLaC\x00", L".flac"},
+      {std::string("\x00\x00\x00\x20" "ftypM4A ", 12), L".m4a"},
+      {"RIFF", L""},
+      {"tekst", L""},
+      {"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(soundExtension(c.bytes), c.ext) << c.bytes.size();
+}
+
+TEST(WatchText, UnixTimeAndTheSystemClockAgree) {
+  const FILETIME ft = fileTimeOf(0);
+  SYSTEMTIME t{};
+  ASSERT_TRUE(FileTimeToSystemTime(&ft, &t));
+  EXPECT_EQ(t.wYear, 1970);
+  EXPECT_EQ(t.wMonth, 1);
+  EXPECT_EQ(t.wDay, 1);
+  // 2026-12-17 02:00:00 UTC
+  const FILETIME later = fileTimeOf(1'797'472'800'000);
+  ASSERT_TRUE(FileTimeToSystemTime(&later, &t));
+  EXPECT_EQ(t.wYear, 2026);
+  EXPECT_EQ(t.wMonth, 12);
+  EXPECT_EQ(t.wDay, 17);
+  EXPECT_EQ(t.wHour, 2);
+  EXPECT_GT(unixMsNow(), 1'700'000'000'000);
 }
 
 }  // namespace

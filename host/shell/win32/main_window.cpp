@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "app/app_context.h"
@@ -21,6 +22,7 @@
 #include "shell/win32/shell_logic.h"
 #include "shell/win32/single_instance.h"
 #include "shell/win32/text.h"
+#include "shell/win32/watch_mode.h"
 #include "shell/win32/webview2_api.h"
 
 namespace agrolik {
@@ -83,8 +85,9 @@ std::wstring takeTaskMemString(LPWSTR s) {
 
 class MainWindow {
  public:
-  explicit MainWindow(const AppContext& app)
-      : app_(app), title_(toWide(app.window.title)), files_(app.files ? *app.files : compiledInFiles()) {}
+  MainWindow(const AppContext& app, Watcher& watcher)
+      : app_(app), title_(toWide(app.window.title)), files_(app.files ? *app.files : compiledInFiles()),
+        watcher_(watcher) {}
 
   ~MainWindow() {
     if (hwnd_) DestroyWindow(hwnd_);
@@ -106,7 +109,9 @@ class MainWindow {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kWindowClass;
-    if (!RegisterClassExW(&wc)) fail("RegisterClassExW", HRESULT_FROM_WIN32(GetLastError()));
+    // Made again after a watch with the window closed: the class is still there.
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+      fail("RegisterClassExW", HRESULT_FROM_WIN32(GetLastError()));
 
     POINT cursor{0, 0};
     GetCursorPos(&cursor);
@@ -158,6 +163,9 @@ class MainWindow {
     SetForegroundWindow(hwnd_);
     controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
   }
+
+  // The window went because the session ends: no watch then.
+  bool sessionEnded() const { return sessionEnded_; }
 
  private:
   // Where the handlers send what they caught: while the webview starts it is the
@@ -298,6 +306,25 @@ class MainWindow {
     onPermission->Release();
     check(hr, "ICoreWebView2::add_PermissionRequested");
 
+    // The page's only message to us: its alarm schedule (and its own sound), taken
+    // from our origin only and read as untrusted text.
+    auto* onMessage = new Handler<wv2::WebMessageReceivedEventHandler, wv2::WebView*,
+                                  wv2::WebMessageReceivedEventArgs*>(
+        wv2::IID_WebMessageReceivedEventHandler,
+        [this](wv2::WebView*, wv2::WebMessageReceivedEventArgs* args) {
+          LPWSTR raw = nullptr;
+          const std::wstring source = SUCCEEDED(args->get_Source(&raw)) ? takeTaskMemString(raw) : std::wstring();
+          if (!isOnOrigin(source, kOrigin)) return S_OK;
+          raw = nullptr;
+          if (FAILED(args->TryGetWebMessageAsString(&raw))) return S_OK;  // not a string: not ours
+          watcher_.pageSaid(toUtf8(takeTaskMemString(raw)));
+          return S_OK;
+        },
+        failureSink());
+    hr = webview_->add_WebMessageReceived(onMessage, &token);
+    onMessage->Release();
+    check(hr, "ICoreWebView2::add_WebMessageReceived");
+
     fitWebViewToWindow();
     const std::wstring entry = std::wstring(kOrigin) + L"/" + toWide(app_.entryDocument);
     check(webview_->Navigate(entry.c_str()), "ICoreWebView2::Navigate");
@@ -309,7 +336,9 @@ class MainWindow {
     ComRef<wv2::WebResourceRequest> request;
     LPWSTR raw = nullptr;
     if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(&raw))) return S_OK;
-    const Response response = answer(files_, toUtf8(takeTaskMemString(raw)), toUtf8(kOrigin));
+    const std::wstring uri = takeTaskMemString(raw);
+    std::optional<Response> fired = watcher_.answer(uri, kOrigin);
+    const Response response = fired ? std::move(*fired) : answer(files_, toUtf8(uri), toUtf8(kOrigin));
 
     ComRef<IStream> body;
     body.reset(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
@@ -465,6 +494,7 @@ class MainWindow {
           case Ending::AllowSessionEnd:
             return TRUE;
           case Ending::CloseWebViewFirst:
+            if (message == WM_ENDSESSION) sessionEnded_ = true;
             closeForGood();
             return 0;
           case Ending::None:
@@ -501,7 +531,8 @@ class MainWindow {
   std::wstring title_;
   const EmbeddedFileTable& files_;
   HWND hwnd_ = nullptr;
-  bool ready_ = false, running_ = false, closing_ = false, browserExited_ = false;
+  Watcher& watcher_;
+  bool ready_ = false, running_ = false, closing_ = false, browserExited_ = false, sessionEnded_ = false;
   std::string error_;
   ComRef<wv2::Environment> environment_;
   ComRef<wv2::Controller> controller_;
@@ -538,19 +569,27 @@ int runMainWindow(const AppContext& app) {
 
   const std::wstring dataFolder = userDataFolder(app.identifier);
   int status = 0;
-  {
-    MainWindow window(app);
-    window.create();
-    window.startWebView(createEnvironment, dataFolder, kMinimumRuntimeVersion);
-    window.show();
+  Watcher watcher(app.files ? *app.files : compiledInFiles(), dataFolder);
+  for (;;) {
+    bool sessionEnded = false;
+    {
+      MainWindow window(app, watcher);
+      window.create();
+      window.startWebView(createEnvironment, dataFolder, kMinimumRuntimeVersion);
+      window.show();
 
-    MSG msg;
-    BOOL got;
-    while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+      MSG msg;
+      BOOL got;
+      while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      status = got < 0 ? 1 : static_cast<int>(msg.wParam);
+      sessionEnded = window.sessionEnded();
     }
-    status = got < 0 ? 1 : static_cast<int>(msg.wParam);
+    // The window and its webview are gone; alarms still to come keep the program on watch.
+    if (status != 0 || sessionEnded || !watcher.shouldWatch()) break;
+    if (watcher.keepWatch() == WatchEnd::Quit) break;
   }
   return status;
 }

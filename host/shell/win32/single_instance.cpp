@@ -2,6 +2,8 @@
 
 #include <sddl.h>
 
+#include "shell/win32/watch_mode.h"
+
 #include <vector>
 
 namespace agrolik::win32 {
@@ -57,7 +59,10 @@ SingleInstance::SingleInstance(std::wstring_view identifier, const wchar_t* wind
     CloseHandle(mutex_);
     mutex_ = nullptr;
 
-    if (HWND window = FindWindowW(windowClass, nullptr)) {
+    HWND window = FindWindowW(windowClass, nullptr);
+    // With the window closed while alarms run, the copy keeps watch in a hidden window.
+    if (!window) window = FindWindowW(kWatchWindowClass, nullptr);
+    if (window) {
       DWORD process = 0;
       GetWindowThreadProcessId(window, &process);
       // This start came from the user and may take the foreground; it passes that on.

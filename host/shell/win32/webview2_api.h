@@ -44,6 +44,7 @@ inline constexpr GUID IID_NewWindowRequestedEventHandler = {0xd4c185fe, 0xc81c, 
 inline constexpr GUID IID_DocumentTitleChangedEventHandler = {0xf5f2b923, 0x953e, 0x4042, {0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4}};
 inline constexpr GUID IID_WebResourceRequestedEventHandler = {0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr GUID IID_PermissionRequestedEventHandler = {0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd}};
+inline constexpr GUID IID_WebMessageReceivedEventHandler = {0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
 inline constexpr GUID IID_BrowserProcessExitedEventHandler = {0xfa504257, 0xa216, 0x4911, {0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61}};
 
 struct WebView;
@@ -107,6 +108,13 @@ struct PermissionRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_State(int state) = 0;
 };
 
+// What the page posted with window.chrome.webview.postMessage: its origin and the text.
+struct WebMessageReceivedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) = 0;
+  virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) = 0;
+};
+
 // ---- handlers we implement (each has one Invoke) ------------------------------------
 
 struct EnvironmentCompletedHandler : IUnknown {
@@ -129,6 +137,9 @@ struct WebResourceRequestedEventHandler : IUnknown {
 };
 struct PermissionRequestedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(WebView* sender, PermissionRequestedEventArgs* args) = 0;
+};
+struct WebMessageReceivedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(WebView* sender, WebMessageReceivedEventArgs* args) = 0;
 };
 // The arguments (exit kind and process id) are of no use to us: left untyped.
 struct BrowserProcessExitedEventHandler : IUnknown {
@@ -250,7 +261,7 @@ struct WebView : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
   virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR webMessageAsJson) = 0;
   virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR webMessageAsString) = 0;
-  virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(void* handler, EventToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(WebMessageReceivedEventHandler* handler, EventToken* token) = 0;
   virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) = 0;
   virtual HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR methodName, LPCWSTR parametersAsJson, void* handler) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) = 0;

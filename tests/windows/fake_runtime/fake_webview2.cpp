@@ -8,14 +8,25 @@
 // event, seen as a real child process ending). Everything it sees goes as lines to
 // the file named by AGROLIK_FAKE_LOG; AGROLIK_FAKE_SCENARIO makes one step fail
 // instead, or ("stay") keeps the window open, minimised, until a second start
-// brings it back, or ("session-end") ends the session instead of closing the window.
+// brings it back, or ("session-end") ends the session instead of closing the window,
+// or ("watch") plays the page's side of alarms that ring with the window closed:
+// each time the page is loaded it asks for /host/wystrzelone.json, posts the
+// messages of AGROLIK_FAKE_MESSAGES_<load> (one per line; "stay" keeps the window
+// open; "T+5000" stands for the clock's time then plus 5 s, in ms since the epoch,
+// as the page writes a due time) and closes the window. It also stands in for the notification area and
+// the media playback: the shell's calls to Shell_NotifyIconW and mciSendStringW
+// are recorded (and passed on), and a notification is answered as
+// AGROLIK_FAKE_ON_BALLOON says ("timeout": it goes away, "click": the player clicks it).
 //
 // It implements the interfaces as the shell declares them, so it checks the
 // shell's behaviour, not that the declarations match Microsoft's runtime.
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlwapi.h>
+#include <mmsystem.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -133,26 +144,107 @@ HINSTANCE WINAPI recordShellExecute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, L
   return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(33));  // above 32: success
 }
 
-void redirectShellExecute() {
+// Points the program's import of `dll`!`function` at `replacement`; the function it
+// called before, or null when the program does not import it.
+void* redirectImport(const char* dll, const char* function, void* replacement) {
+  void* original = nullptr;
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (!dir.VirtualAddress) return;
+  if (!dir.VirtualAddress) return nullptr;
   for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "shell32.dll") != 0) continue;
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
     for (; names->u1.AddressOfData; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::string(reinterpret_cast<const char*>(byName->Name)) != "ShellExecuteW") continue;
+      if (std::string(reinterpret_cast<const char*>(byName->Name)) != function) continue;
       DWORD old = 0;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(&recordShellExecute);
+      original = reinterpret_cast<void*>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
     }
   }
+  return original;
+}
+
+std::int64_t unixMsNow() {
+  FILETIME ft{};
+  GetSystemTimeAsFileTime(&ft);
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<std::int64_t>((ticks - 116444736000000000ULL) / 10000ULL);
+}
+
+// The notification area: what the shell shows there is written down; the real
+// one (wine's, if any) is told too, but the shell is answered as if it took it.
+using NotifyIconFunction = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+NotifyIconFunction realNotifyIcon = nullptr;
+HWND trayOwner = nullptr;
+UINT trayCallback = 0, trayId = 0;
+
+std::string onBalloon() {
+  const char* s = std::getenv("AGROLIK_FAKE_ON_BALLOON");
+  return s ? s : "";
+}
+
+
+BOOL WINAPI recordNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
+  if (realNotifyIcon) realNotifyIcon(message, data);
+  if (!data) return FALSE;
+  switch (message) {
+    case NIM_ADD:
+      trayOwner = data->hWnd;
+      trayCallback = data->uCallbackMessage;
+      trayId = data->uID;
+      log("tray-add tip=" + toUtf8(data->szTip));
+      break;
+    case NIM_SETVERSION:
+      log("tray-version " + std::to_string(data->uVersion));
+      break;
+    case NIM_DELETE:
+      log("tray-delete");
+      break;
+    case NIM_MODIFY:
+      if (data->uFlags & NIF_TIP) log("tray-tip " + toUtf8(data->szTip));
+      if (data->uFlags & NIF_INFO) {
+        log("tray-balloon title=" + toUtf8(data->szInfoTitle) + " text=" + toUtf8(data->szInfo) +
+            " at=" + std::to_string(unixMsNow()));
+        const std::string answer = onBalloon();
+        const UINT event = answer == "click" ? NIN_BALLOONUSERCLICK : answer == "timeout" ? NIN_BALLOONTIMEOUT : 0;
+        if (event) {
+          HWND owner = trayOwner;
+          const UINT callback = trayCallback, id = trayId;
+          after(300, [=] {
+            log(std::string("balloon-") + answer);
+            PostMessageW(owner, callback, 0, MAKELPARAM(event, id));
+          });
+        }
+      }
+      break;
+  }
+  return TRUE;
+}
+
+using MciFunction = MCIERROR(WINAPI*)(LPCWSTR, LPWSTR, UINT, HWND);
+MciFunction realMci = nullptr;
+MCIERROR WINAPI recordMci(LPCWSTR command, LPWSTR answer, UINT size, HWND notify) {
+  const MCIERROR result = realMci ? realMci(command, answer, size, notify) : MCIERR_DEVICE_NOT_INSTALLED;
+  log("mci " + toUtf8(command ? command : L"") + " -> " + std::to_string(result));
+  return result;
+}
+
+void redirectImports() {
+  static bool done = false;  // a window made again loads no second copy of the imports
+  if (done) return;
+  done = true;
+  redirectImport("shell32.dll", "ShellExecuteW", reinterpret_cast<void*>(&recordShellExecute));
+  realNotifyIcon = reinterpret_cast<NotifyIconFunction>(
+      redirectImport("shell32.dll", "Shell_NotifyIconW", reinterpret_cast<void*>(&recordNotifyIcon)));
+  realMci = reinterpret_cast<MciFunction>(
+      redirectImport("winmm.dll", "mciSendStringW", reinterpret_cast<void*>(&recordMci)));
 }
 
 template <class Interface>
@@ -282,6 +374,13 @@ struct PermissionArgs final : Object<PermissionRequestedEventArgs> {
   }
 };
 
+struct MessageArgs final : Object<WebMessageReceivedEventArgs> {
+  std::wstring source, text;
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return win32::taskMemString(source, out); }
+  NOT_USED(get_WebMessageAsJson, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override { return win32::taskMemString(text, out); }
+};
+
 // ---- the three main objects ---------------------------------------------------------
 
 struct FakeSettings final : Object<Settings> {
@@ -316,6 +415,7 @@ struct FakeWebView final : Object<WebView> {
   NewWindowRequestedEventHandler* onNewWindow = nullptr;
   DocumentTitleChangedEventHandler* onTitle = nullptr;
   PermissionRequestedEventHandler* onPermission = nullptr;
+  WebMessageReceivedEventHandler* onMessage = nullptr;
   std::wstring title;
 
   template <class H>
@@ -365,7 +465,10 @@ struct FakeWebView final : Object<WebView> {
   NOT_USED(Reload)
   NOT_USED(PostWebMessageAsJson, LPCWSTR)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
-  NOT_USED(add_WebMessageReceived, void*, EventToken*)
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(WebMessageReceivedEventHandler* h, EventToken* t) override {
+    log("web-message-handler");
+    return keep(onMessage, h, t);
+  }
   NOT_USED(remove_WebMessageReceived, EventToken)
   NOT_USED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, void*)
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* out) override {
@@ -408,6 +511,7 @@ struct FakeWebView final : Object<WebView> {
   }
 
   void playEvents();
+  void playWatchEvents();
 };
 
 struct FakeController final : Object<Controller4> {
@@ -560,7 +664,8 @@ HRESULT FakeWebView::Navigate(LPCWSTR uri) {
   log("navigate " + toUtf8(uri));
   AddRef();
   later([this] {
-    playEvents();
+    if (scenario() == "watch") playWatchEvents();
+    else playEvents();
     Release();
   });
   return S_OK;
@@ -718,12 +823,69 @@ void FakeWebView::playEvents() {
   PostMessageW(parent, WM_CLOSE, 0, 0);
 }
 
+// The page with the alarms: each load of it (a window made again counts anew)
+// asks what fired while it was away, then says what its load's variable holds.
+int pageLoads = 0;
+void FakeWebView::playWatchEvents() {
+  ++pageLoads;
+  log("page-load " + std::to_string(pageLoads) + " visible=" + (IsWindowVisible(parent) ? "1" : "0"));
+  auto* request = new ResourceArgs;
+  request->request->uri = L"http://agrolik.localhost/host/wystrzelone.json";
+  invoke(onResource, static_cast<WebView*>(this), static_cast<WebResourceRequestedEventArgs*>(request));
+  if (Response* r = request->response) {
+    STATSTG stat{};
+    r->content->Stat(&stat, STATFLAG_NONAME);
+    std::string body(static_cast<std::size_t>(stat.cbSize.QuadPart), '\0');
+    LARGE_INTEGER zero{};
+    ULONG got = 0;
+    r->content->Seek(zero, STREAM_SEEK_SET, nullptr);
+    r->content->Read(body.data(), static_cast<ULONG>(body.size()), &got);
+    log("fired-list " + std::to_string(r->status) + " " + escaped(r->headers) + " " + body);
+  }
+  request->Release();
+
+  const char* raw = std::getenv(("AGROLIK_FAKE_MESSAGES_" + std::to_string(pageLoads)).c_str());
+  std::string messages = raw ? raw : "";
+  bool stay = false;
+  for (std::size_t start = 0; start < messages.size();) {
+    std::size_t end = messages.find('\n', start);
+    if (end == std::string::npos) end = messages.size();
+    const std::string line = messages.substr(start, end - start);
+    start = end + 1;
+    if (line == "stay") {
+      stay = true;
+      continue;
+    }
+    std::string text;
+    const std::int64_t now = unixMsNow();
+    for (std::size_t i = 0; i < line.size();) {
+      if (line.compare(i, 2, "T+") == 0) {
+        std::size_t digits = i + 2;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+        text += std::to_string(now + std::stoll(line.substr(i + 2, digits - i - 2)));
+        i = digits;
+      } else {
+        text += line[i++];
+      }
+    }
+    auto* args = new MessageArgs;
+    args->source = L"http://agrolik.localhost/index.html";
+    args->text = win32::toWide(text);
+    invoke(onMessage, static_cast<WebView*>(this), static_cast<WebMessageReceivedEventArgs*>(args));
+    args->Release();
+    log("posted " + text);
+  }
+  if (stay) return;
+  log("closing");
+  PostMessageW(parent, WM_CLOSE, 0, 0);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     BOOL checkRunningInstance, int runtimeType, LPCWSTR userDataFolder, IUnknown* options,
     EnvironmentCompletedHandler* handler) {
-  redirectShellExecute();
+  redirectImports();
   log("create check=" + std::to_string(checkRunningInstance) + " runtime=" + std::to_string(runtimeType) +
       " folder=" + toUtf8(userDataFolder ? userDataFolder : L""));
   EnvironmentOptions* opts = nullptr;

@@ -1,0 +1,251 @@
+#include "shell/win32/watch_mode.h"
+
+#include <cstdio>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "shell/win32/single_instance.h"
+#include "shell/win32/text.h"
+#include "shell/win32/tray_icon.h"
+#include "shell/win32/watch_text.h"
+#include "shell/win32/watch_timer.h"
+
+namespace agrolik::win32 {
+namespace {
+
+constexpr UINT kTrayMessage = WM_APP + 20;
+// After the last alarm the icon stays while its notification can still be
+// clicked, at most this long, and never cuts the sound short.
+constexpr UINT kLingerMs = 30'000;
+constexpr UINT_PTR kLingerTimer = 1;
+
+void logLine(const std::string& line) {
+  std::fputs(("agrolik: " + line + "\n").c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// The hidden top-level window that owns the icon and hears the system: a clock
+// change, a resume, the end of the session, Explorer starting again, a second start.
+class WatchWindow {
+ public:
+  WatchWindow(watch::AlarmWatch& watch, AlarmSound& sound) : watch_(watch), sound_(sound) {}
+
+  WatchEnd run() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &WatchWindow::windowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kWatchWindowClass;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+      logLine("the watch window class could not be registered; the alarms end with the window");
+      return WatchEnd::Quit;
+    }
+    // Never shown, but top-level (not message-only): only those hear broadcasts.
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWatchWindowClass, L"Agrolik", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                            instance, this);
+    if (!hwnd_) {
+      logLine("the watch window could not be made; the alarms end with the window");
+      return WatchEnd::Quit;
+    }
+    tray_ = std::make_unique<TrayIcon>(hwnd_, kTrayMessage);
+    tray_->setTooltip(tooltip());
+    if (!tray_->show()) logLine("no notification area: keeping watch without an icon");
+    catchUp();
+
+    while (!end_) {
+      HANDLE timer = timer_.handle();
+      const DWORD woke = MsgWaitForMultipleObjectsEx(timer ? 1 : 0, timer ? &timer : nullptr, INFINITE, QS_ALLINPUT,
+                                                     MWMO_INPUTAVAILABLE);
+      if (timer && woke == WAIT_OBJECT_0) {
+        catchUp();
+        continue;
+      }
+      MSG msg;
+      while (!end_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          end_ = WatchEnd::Quit;
+          break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    sound_.stop();
+    timer_.cancel();
+    tray_.reset();
+    DestroyWindow(hwnd_);
+    return *end_;
+  }
+
+ private:
+  // Fires what is due, then arms the timer to what comes next.
+  void catchUp() {
+    const std::vector<watch::Alarm> due = watch_.takeDue(unixMsNow());
+    if (!due.empty()) ring(due);
+    tray_->setTooltip(tooltip());
+    if (const watch::Alarm* next = watch_.next()) {
+      if (!timer_.armAt(next->dueMs)) logLine("the alarm timer could not be armed");
+    } else {
+      timer_.cancel();
+      // The last one has rung: once its sound and notification have had their time, the program ends.
+      if (!lingering_) {
+        lingering_ = true;
+        SetTimer(hwnd_, kLingerTimer, kLingerMs, nullptr);
+      }
+    }
+  }
+
+  std::wstring tooltip() const {
+    const watch::Alarm* next = watch_.next();
+    if (!next) return L"Agrolik";
+    return trayTooltip(toWide(next->name), localTimeOf(next->dueMs), localTimeOf(unixMsNow()));
+  }
+
+  void ring(const std::vector<watch::Alarm>& due) {
+    std::wstring title;
+    for (const watch::Alarm& a : due) title += (title.empty() ? L"" : L", ") + plainText(toWide(a.name));
+    tray_->notify(title, L"gotowe");
+    sound_.play(watch_.sound(), hwnd_);
+  }
+
+  void endIfDone() {
+    if (lingering_ && !sound_.playing() && (balloonGone_ || lingerOver_)) end_ = WatchEnd::Quit;
+  }
+
+  void askToQuit() {
+    std::vector<PendingAlarm> pending;
+    for (const watch::Alarm& a : watch_.pending()) pending.push_back({toWide(a.name), localTimeOf(a.dueMs)});
+    if (!pending.empty()) {
+      const std::wstring question = quitQuestion(pending, localTimeOf(unixMsNow()));
+      if (MessageBoxW(hwnd_, question.c_str(), L"Agrolik", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 |
+                                                               MB_SETFOREGROUND) != IDYES)
+        return;
+    }
+    end_ = WatchEnd::Quit;
+  }
+
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case kTrayMessage:
+        switch (LOWORD(lParam)) {
+          case NIN_SELECT:
+          case NIN_KEYSELECT:
+          case NIN_BALLOONUSERCLICK:
+            end_ = WatchEnd::ShowWindow;
+            break;
+          case NIN_BALLOONTIMEOUT:
+          case NIN_BALLOONHIDE:
+            balloonGone_ = true;
+            endIfDone();
+            break;
+          case WM_CONTEXTMENU: {
+            const POINT at{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
+            const UINT chosen = tray_->runMenu(at);
+            if (chosen == kTrayShow) end_ = WatchEnd::ShowWindow;
+            else if (chosen == kTrayQuit) askToQuit();
+            break;
+          }
+        }
+        return 0;
+      case MM_MCINOTIFY:
+        sound_.stop();
+        endIfDone();
+        return 0;
+      case WM_TIMER:
+        if (wParam == kLingerTimer) {
+          KillTimer(hwnd_, kLingerTimer);
+          lingerOver_ = true;
+          endIfDone();
+        }
+        return 0;
+      case WM_TIMECHANGE:
+        catchUp();
+        return 0;
+      case WM_POWERBROADCAST:
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) catchUp();
+        return TRUE;
+      case WM_QUERYENDSESSION:
+        return TRUE;
+      case WM_ENDSESSION:
+        // Nothing to write: the page's record still holds the alarms, and the next
+        // start shows them running or, if missed, in its note.
+        if (wParam) end_ = WatchEnd::Quit;
+        return 0;
+      case WM_CLOSE:
+        return 0;
+      default:
+        if (message == bringToFrontMessage()) {
+          // A second start: the window comes back (the starter allowed us the foreground).
+          end_ = WatchEnd::ShowWindow;
+          return kBroughtToFront;
+        }
+        if (message == taskbarCreatedMessage() && tray_) {
+          tray_->show();
+          catchUp();
+          return 0;
+        }
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+  }
+
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<WatchWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<WatchWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return self ? self->handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  watch::AlarmWatch& watch_;
+  AlarmSound& sound_;
+  HWND hwnd_ = nullptr;
+  std::unique_ptr<TrayIcon> tray_;
+  WatchTimer timer_;
+  std::optional<WatchEnd> end_;
+  bool lingering_ = false, balloonGone_ = false, lingerOver_ = false;
+};
+
+}  // namespace
+
+Watcher::Watcher(const EmbeddedFileTable& files, std::wstring dataFolder) : sound_(files, std::move(dataFolder)) {}
+
+void Watcher::pageSaid(std::string_view utf8) {
+  watch::Message message = watch::parseMessage(utf8);
+  if (auto* schedule = std::get_if<watch::Schedule>(&message)) {
+    watch_.scheduleReceived(std::move(*schedule));
+  } else if (auto* own = std::get_if<watch::OwnSound>(&message)) {
+    if (!sound_.keepOwn(own->bytes)) logLine("the own alarm sound could not be kept in the data folder");
+  } else {
+    const auto& rejected = std::get<watch::Rejected>(message);
+    if (faults_.firstOf(rejected.fault))
+      logLine(std::string("a message from the page was ignored (") + watch::faultName(rejected.fault) +
+              "): " + rejected.detail.substr(0, 200));
+  }
+}
+
+std::optional<Response> Watcher::answer(const std::wstring& uri, const std::wstring& origin) {
+  if (!isFiredListRequest(uri, origin)) return std::nullopt;
+  Response r;
+  r.headers = {{"Content-Type", "application/json"},
+               {"Access-Control-Allow-Origin", toUtf8(origin)},
+               {"Cache-Control", "no-store"}};
+  r.body = watch_.handOverFired();
+  return r;
+}
+
+bool Watcher::shouldWatch() const { return watch_.shouldWatch(unixMsNow()); }
+
+WatchEnd Watcher::keepWatch() {
+  watch_.startWatch(unixMsNow());
+  WatchWindow window(watch_, sound_);
+  const WatchEnd end = window.run();
+  watch_.stopWatch();
+  return end;
+}
+
+}  // namespace agrolik::win32

@@ -1,0 +1,55 @@
+// Alarms that ring with the window closed. While the window is open the page
+// tells the watcher its schedule and hands it its own sound; when the window
+// closes with alarms still to come (and the player wants it), the program keeps
+// watch without the webview: an icon in the notification area, one timer armed
+// to the next alarm, a notification and the sound at each. The window comes back
+// from the icon, the notification or a second start, and the page then asks
+// what fired meanwhile. The last alarm fired, the program ends.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "assets/embedded_file.h"
+#include "assets/request_handler.h"
+#include "shell/win32/alarm_sound.h"
+#include "watch/alarm_watch.h"
+
+namespace agrolik::win32 {
+
+// The class of the hidden window that keeps watch; a second start looks for it
+// when the main window is not there.
+inline constexpr wchar_t kWatchWindowClass[] = L"AgrolikWatch";
+
+enum class WatchEnd {
+  ShowWindow,  // the player asked for the window: make it anew
+  Quit,        // the last alarm fired, the player chose "Zakończ", or the session ended
+};
+
+class Watcher {
+ public:
+  Watcher(const EmbeddedFileTable& files, std::wstring dataFolder);
+
+  // A message the page posted, as its text; what is not a valid message changes
+  // nothing and is logged once per kind.
+  void pageSaid(std::string_view utf8);
+
+  // The answer to `uri` when it asks for the alarms fired while the window was
+  // closed; nothing for any other request.
+  std::optional<Response> answer(const std::wstring& uri, const std::wstring& origin);
+
+  // Whether the window, closing now, leaves the program on watch.
+  bool shouldWatch() const;
+
+  // Keeps watch until the window is wanted again or nothing is left to ring.
+  WatchEnd keepWatch();
+
+ private:
+  watch::AlarmWatch watch_;
+  watch::FaultLog faults_;
+  AlarmSound sound_;
+};
+
+}  // namespace agrolik::win32
