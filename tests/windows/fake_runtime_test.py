@@ -283,8 +283,8 @@ def check_watch(exe, workdir):
           proc.poll() is None and tips == [f"tray-add tip=Agrolik \u2014 Pszenica o {hhmm}"], f"{proc.poll()} {tips}")
     lines = read_log(log)
     check("the webview is closed and its browser process waited for before the icon shows",
-          in_order(lines, "closing", "closed", "browser-exited", "tray-add tip=Agrolik \u2014 Pszenica o " + hhmm)
-          and "tray-version 4" in lines, str(lines[-8:]))
+          in_order(lines, "closing", "closed", "browser-exited", "tray-add tip=Agrolik \u2014 Pszenica o " + hhmm),
+          str(lines[-8:]))
     check("the fired list is empty while nothing has fired",
           value(lines, "fired-list") == '200 Content-Type: application/json\\r\\nAccess-Control-Allow-Origin: '
           'http://agrolik.localhost\\r\\nCache-Control: no-store {"v":1,"wystrzelone":[]}', value(lines, "fired-list"))
@@ -303,7 +303,7 @@ def check_watch(exe, workdir):
           any(l.startswith("mci open ") and "dzwiek-alarmu-krowa.mp3" in l for l in lines),
           str([l for l in lines if l.startswith("mci")]))
     check("the last alarm fired: the icon goes and the program ends with status 0",
-          status == 0 and in_order(lines, "balloon-timeout", "tray-delete"), f"{status} {lines[-4:]}")
+          status == 0 and in_order(lines, "tray-version 4", "balloon-timeout", "tray-delete"), f"{status} {lines[-4:]}")
     check("a malformed message changes nothing and is logged once",
           stderr.count("a message from the page was ignored (not JSON)") == 1, stderr)
 
