@@ -181,22 +181,15 @@ const KLUCZE = {
 export function sortuj(pozycje, sort) {
   const klucz = Object.hasOwn(KLUCZE, sort) ? KLUCZE[sort] : null;
   if (!klucz) return pozycje.slice();
-  // Positions sorted by the keys laid out one column per key part: at tens of thousands
-  // of records this takes half the time of sorting records each with its key array.
-  const kolumny = /** @type {Array<Array<number|string>>} */ ([]);
-  pozycje.forEach((p, i) => {
-    const k = klucz(p);
-    for (let j = 0; j < k.length; j++) (kolumny[j] ??= [])[i] = k[j];
-  });
-  const miejsca = Array.from(pozycje, (_, i) => i);
-  miejsca.sort((a, b) => {
-    for (const kolumna of kolumny) {
-      const r = porownajKlucz(kolumna[a], kolumna[b]);
+  const opisane = pozycje.map((p, i) => ({ p, i, k: klucz(p) }));
+  opisane.sort((a, b) => {
+    for (let j = 0; j < a.k.length; j++) {
+      const r = porownajKlucz(a.k[j], b.k[j]);
       if (r !== 0) return r;
     }
-    return a - b;
+    return a.i - b.i;
   });
-  return miejsca.map((i) => pozycje[i]);
+  return opisane.map((o) => o.p);
 }
 
 /**
