@@ -11,6 +11,7 @@ that can fail.
 
 Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
 WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
+import base64
 import json
 import os
 import re
@@ -344,6 +345,32 @@ def check_watch(exe, workdir):
           and in_order(lines, "page-load 2 visible=1", "closing", "closed", "browser-exited"), f"{status} {lines[-4:]}")
 
 
+def check_watch_click(exe, workdir):
+    """Clicking the notification makes the window anew; the player's own sound, handed
+    over by the page, is what the media playback is asked for first."""
+    own = base64.b64encode(b"ID3\x04\x00\x00\x00\x00\x00\x00" + bytes(200)).decode()
+    proc, log = start_watching(exe, workdir, "watch-click",
+                               [[json.dumps({"v": 1, "typ": "dzwiek", "dane": own}),
+                                 schedule([("Len", "T+3000"), ("Owies", "T+300000")], "wlasny")],
+                                [schedule([("Owies", "T+300000")], "wlasny", ring=False)]], "click")
+    try:
+        status = proc.wait(timeout=90)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = "timeout"
+    lines = read_log(log)
+    opened = [l for l in lines if l.startswith("mci open ")]
+    check("the own sound is kept under its kind's extension and played first",
+          opened and "\\wlasny-dzwiek-alarmu.mp3\"" in opened[0], str(opened))
+    first = due_times(lines)[0]
+    fired = json.dumps({"v": 1, "wystrzelone": [{"nazwa": "Len", "termin": first}]}, separators=(",", ":"))
+    check("clicking the notification makes the window anew, and its page is handed the fired alarm",
+          status == 0 and in_order([l.split(" ")[0] for l in lines], "tray-balloon", "balloon-click", "tray-delete",
+                                   "page-load") and "page-load 2 visible=1" in lines
+          and any(l.startswith("fired-list 200 ") and l.endswith(" " + fired) for l in lines),
+          f"{status} {lines[-10:]}")
+
+
 def main():
     exe, dll, www = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as workdir:
@@ -357,6 +384,7 @@ def main():
             check_running(exe, www, workdir, 96)
             check_second_start(exe, workdir)
             check_watch(exe, workdir)
+            check_watch_click(exe, workdir)
             check_endings(exe, workdir)
             register(workdir, VERSION, location, 144)
             check_running(exe, www, workdir, 144)
