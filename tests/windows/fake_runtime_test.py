@@ -12,6 +12,7 @@ that can fail.
 Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
 WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
 import base64
+import glob
 import json
 import os
 import re
@@ -264,7 +265,7 @@ def due_times(lines):
 
 def balloon_at(lines):
     for line in lines:
-        m = re.match(r"tray-balloon title=(.*) text=(.*) at=(\d+)$", line)
+        m = re.match(r"tray-balloon title=(.*) text=(gotowe) at=(\d+)$", line)
         if m:
             return m.group(1), m.group(2), int(m.group(3))
     return None
@@ -274,6 +275,10 @@ def check_watch(exe, workdir):
     """The window closed while an alarm runs: the program stays with an icon, rings
     at the due second and ends after the last alarm; a second start while it keeps
     watch makes the window again, and the page is handed what fired meanwhile."""
+    # As on a first start ever: the player has not been told yet that the program goes on.
+    for note in glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Local",
+                                       "pl.agrolik.kalkulator", "watch-note-shown")):
+        os.remove(note)
     # "T+…": the stand-in page writes its clock's time then, plus so many ms.
     proc, log = start_watching(exe, workdir, "watch", [["{nie json", schedule([("Pszenica", "T+4000")], "krowa.mp3")]],
                                "timeout")
@@ -305,6 +310,10 @@ def check_watch(exe, workdir):
           str([l for l in lines if l.startswith("mci")]))
     check("the last alarm fired: the icon goes and the program ends with status 0",
           status == 0 and in_order(lines, "tray-version 4", "balloon-timeout", "tray-delete"), f"{status} {lines[-4:]}")
+    notes = [l for l in lines if l.startswith("tray-balloon title=Alarmy dzwonią dalej text=Okno jest zamknięte")]
+    check("the first watch ever tells the player once that the program goes on and how to end it",
+          len(notes) == 1 and in_order([l.split(" ")[0] for l in lines], "tray-add", "tray-balloon", "tray-balloon"),
+          str([l for l in lines if l.startswith("tray-balloon")]))
     check("a malformed message changes nothing and is logged once",
           stderr.count("a message from the page was ignored (not JSON)") == 1, stderr)
 
@@ -324,6 +333,8 @@ def check_watch(exe, workdir):
         os.remove(second_log)
     second = subprocess.run(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=second_log, AGROLIK_FAKE_SCENARIO=""),
                             capture_output=True, timeout=180)
+    check("the note is not told again on the next watch",
+          not any(l.startswith("tray-balloon title=Alarmy dzwonią dalej") for l in read_log(log)))
     check("second start while on watch: it hands over and ends with 0, with no webview of its own",
           second.returncode == 0 and read_log(second_log) == [], f"{second.returncode} {read_log(second_log)[:3]}")
     try:

@@ -29,7 +29,10 @@ void logLine(const std::string& line) {
 // change, a resume, the end of the session, Explorer starting again, a second start.
 class WatchWindow {
  public:
-  WatchWindow(watch::AlarmWatch& watch, AlarmSound& sound) : watch_(watch), sound_(sound) {}
+  // `noteFile`: where it is noted that the player has been told, once, that the
+  // program goes on with the window closed.
+  WatchWindow(watch::AlarmWatch& watch, AlarmSound& sound, std::wstring noteFile)
+      : watch_(watch), sound_(sound), noteFile_(std::move(noteFile)) {}
 
   WatchEnd run() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -52,6 +55,7 @@ class WatchWindow {
     tray_ = std::make_unique<TrayIcon>(hwnd_, kTrayMessage);
     tray_->setTooltip(tooltip());
     if (!tray_->show()) logLine("no notification area: keeping watch without an icon");
+    else tellOnce();
     catchUp();
 
     while (!end_) {
@@ -103,7 +107,17 @@ class WatchWindow {
     return trayTooltip(toWide(next->name), localTimeOf(next->dueMs), localTimeOf(unixMsNow()));
   }
 
+  void tellOnce() {
+    if (GetFileAttributesW(noteFile_.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+    tray_->notify(L"Alarmy dzwonią dalej",
+                  L"Okno jest zamknięte, ale Agrolik działa w tle i zadzwoni o czasie. Zakończysz go z menu tej "
+                  L"ikony: prawy przycisk, \u201EZakończ\u201D.");
+    HANDLE f = CreateFileW(noteFile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  }
+
   void ring(const std::vector<watch::Alarm>& due) {
+    balloonGone_ = false;
     std::wstring title;
     for (const watch::Alarm& a : due) title += (title.empty() ? L"" : L", ") + plainText(toWide(a.name));
     tray_->notify(title, L"gotowe");
@@ -203,6 +217,7 @@ class WatchWindow {
 
   watch::AlarmWatch& watch_;
   AlarmSound& sound_;
+  std::wstring noteFile_;
   HWND hwnd_ = nullptr;
   std::unique_ptr<TrayIcon> tray_;
   WatchTimer timer_;
@@ -212,7 +227,8 @@ class WatchWindow {
 
 }  // namespace
 
-Watcher::Watcher(const EmbeddedFileTable& files, std::wstring dataFolder) : sound_(files, std::move(dataFolder)) {}
+Watcher::Watcher(const EmbeddedFileTable& files, std::wstring dataFolder)
+    : dataFolder_(dataFolder), sound_(files, std::move(dataFolder)) {}
 
 void Watcher::pageSaid(std::string_view utf8) {
   watch::Message message = watch::parseMessage(utf8);
@@ -242,7 +258,8 @@ bool Watcher::shouldWatch() const { return watch_.shouldWatch(unixMsNow()); }
 
 WatchEnd Watcher::keepWatch() {
   watch_.startWatch(unixMsNow());
-  WatchWindow window(watch_, sound_);
+  CreateDirectoryW(dataFolder_.c_str(), nullptr);
+  WatchWindow window(watch_, sound_, dataFolder_ + L"\\watch-note-shown");
   const WatchEnd end = window.run();
   watch_.stopWatch();
   return end;

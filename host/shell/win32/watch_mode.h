@@ -4,7 +4,8 @@
 // watch without the webview: an icon in the notification area, one timer armed
 // to the next alarm, a notification and the sound at each. The window comes back
 // from the icon, the notification or a second start, and the page then asks
-// what fired meanwhile. The last alarm fired, the program ends.
+// what fired meanwhile. The last alarm fired, the program ends. The first time
+// ever, a notification tells the player that the program goes on and how to end it.
 #pragma once
 
 #include <windows.h>
@@ -47,6 +48,7 @@ class Watcher {
   WatchEnd keepWatch();
 
  private:
+  std::wstring dataFolder_;
   watch::AlarmWatch watch_;
   watch::FaultLog faults_;
   AlarmSound sound_;

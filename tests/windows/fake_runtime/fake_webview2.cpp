@@ -15,7 +15,7 @@
 // open; "T+5000" stands for the clock's time then plus 5 s, in ms since the epoch,
 // as the page writes a due time) and closes the window. It also stands in for the notification area and
 // the media playback: the shell's calls to Shell_NotifyIconW and mciSendStringW
-// are recorded (and passed on), and a notification is answered as
+// are recorded (and passed on), and an alarm's notification is answered as
 // AGROLIK_FAKE_ON_BALLOON says ("timeout": it goes away, "click": the player clicks it).
 //
 // It implements the interfaces as the shell declares them, so it checks the
@@ -213,7 +213,11 @@ BOOL WINAPI recordNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
         log("tray-balloon title=" + toUtf8(data->szInfoTitle) + " text=" + toUtf8(data->szInfo) +
             " at=" + std::to_string(unixMsNow()));
         const std::string answer = onBalloon();
-        const UINT event = answer == "click" ? NIN_BALLOONUSERCLICK : answer == "timeout" ? NIN_BALLOONTIMEOUT : 0;
+        // The player answers an alarm's notification; any other (the note that the
+        // program goes on) is left to go away by itself.
+        const bool alarm = std::wstring(data->szInfo) == L"gotowe";
+        const UINT event = !alarm ? 0 : answer == "click" ? NIN_BALLOONUSERCLICK
+                                       : answer == "timeout" ? NIN_BALLOONTIMEOUT : 0;
         if (event) {
           HWND owner = trayOwner;
           const UINT callback = trayCallback, id = trayId;
