@@ -20,11 +20,12 @@ import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/lista.js';
 import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
 import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
-import { wczytaj, naZmiane, podepnijMagazyn } from './store/magazyn.js';
+import { wczytaj, naZmiane, podepnijMagazyn, uszkodzenie } from './store/magazyn.js';
 import { podepnijUstawienia, zmienPoziom, odswiezOtwarty } from './settings/dialog.js';
 import { poZmianieKatalogu } from './settings/katalog.js';
 import { rysujWyborProfilu, zastosujProfil, odswiezNaglowek } from './views/naglowek.js';
 import { najblizszy, $ } from './views/dom.js';
+import { poZapisie, pokazUszkodzenie } from './views/komunikat-zapisu.js';
 import {
   podepnijPlaner, tykajPlaner, planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera,
 } from './views/planer.js';
@@ -109,6 +110,7 @@ function poZmianieZapisu(z) {
 function podepnij() {
   podajPlaner({ plan: planListy, mody: modyZPlanera, odswiez: odswiezPlaner, podsumowanie: podsumowaniePlanera });
   naZmiane(poZmianieZapisu);
+  naZmiane(poZapisie);
   podepnijMagazyn();
   // The fold of the filter bars follows another tab's the same way.
   window.addEventListener('storage', (e) => {
@@ -174,6 +176,7 @@ async function start() {
   if (wlasny) bezpiecznie(() => { zKopii = uzyjKopii(); });
   else wbudowany();
   for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
+  bezpiecznie(() => pokazUszkodzenie(uszkodzenie()));
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
   for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle]) bezpiecznie(krok);
   setInterval(() => {

@@ -1,33 +1,59 @@
 // Exports: wczytaj(), zapisz(), dociagnij(), naZmiane(fn), zastapWartosci(w),
-// wartosciStrony(), aktywny(), podepnijMagazyn() — the one place where the settings
-// record is read, merged with other tabs' saves and written.
+// wartosciStrony(), aktywny(), uszkodzenie(), podepnijMagazyn() — the one place where the
+// settings record is read, merged with other tabs' saves and written.
 //
 // Nothing here draws. Whoever shows what the record feeds listens with naZmiane(fn) and
-// is told after every save that reached storage and after every save of another tab
-// taken in, with {zrodlo, przed}:
-// - zrodlo 'strona': this page saved (its own edit, a restore, the start's note);
-//   'inna-karta': another tab's save was taken in without writing anything;
+// is told after every save that reached storage, after every save of another tab taken
+// in and after a save that could not be kept, with {zrodlo, przed, blad}:
+// - zrodlo 'strona': this page saved (its own edit, a restore, the start's note) or
+//   failed to; 'inna-karta': another tab's save was taken in without writing anything;
 // - przed: the values the page held before the store replaced them (another tab's save
-//   merged in, a restore, a save that could not be kept), null when the values on
-//   screen are still the page's own: then nothing needs drawing anew.
+//   merged in, a restore, a change that could not be saved and was taken back), null
+//   when the values on screen are still the page's own: then nothing needs drawing anew;
+// - blad: 'pelny' (storage full) or 'odmowa' (storage refused) when the save failed;
+//   the page then shows what is stored, and the failed change is gone from it.
 // The hooks further work stands on: the notice after every save (the alarm schedule for
 // the program follows it), zastapWartosci(w) to put a whole set of values in place as
 // one save (a restored backup), and wartosciStrony() to read what the page holds.
 //
-// Storage may be missing, full or throwing (private modes, a locked-down webview, a
-// broken data folder): every call to it is guarded, and what is in memory is never lost
-// because of it.
+// Several tabs of the page (agrolik-serve in a browser) share the one record, and no
+// save may lose another's change however close together they come. Local storage
+// alone cannot give that: another tab's write reaches this tab's copy of it a little
+// later, so a save that reads it may write over a change it has not seen yet. So the
+// record's newest version also lives in IndexedDB, whose read-write transactions the
+// engine runs one after the other across all tabs of an origin, each seeing the last
+// one's write. A save is one such transaction: read the newest version, merge this
+// tab's edits into it (the rule: scalanie.js), write the result to local storage and to
+// the database, and take it in. The base of that merge is always a version some
+// transaction committed, never a text read from local storage, so each tab's own edits
+// are carried by its own transaction, whatever the others did meanwhile.
 //
-// Several tabs of the page (agrolik-serve in a browser) share the one record. Every save
-// reads the stored record first; when another tab has written since this one last read
-// or wrote it, the two states are merged (the rule and its trade-off: scalanie.js), this
-// tab takes the result, and that is what is written. A storage event, and an alarm about
-// to fire, take another tab's save in the same way without writing anything. Each write
-// happens at once, inside the handler that made the change: nothing is deferred, so the
-// change is in the engine's hands before the handler returns.
+// Local storage keeps the record as before (an older page reads it, the window's close
+// relies on it): a save writes the page's values there at once, inside the handler that
+// made the change, and the transaction that follows a few milliseconds later writes
+// the merged result (the same text while one tab is open). Other tabs learn of a save
+// from its storage event and read the newest version from the database. The record's
+// write counter (rew) tells which of the two stores is newer at start-up: the local
+// text wins when a window closed before its transaction ran, or an older page wrote.
+//
+// Where IndexedDB is missing or will not open, the page saves as it always did: it
+// reads local storage, merges whatever another tab wrote there, and writes, all at once.
+//
+// Storage may be missing, full or throwing (private modes, a locked-down webview, a
+// broken data folder). With no storage at all the page works in memory. A write that is
+// refused is told (blad) and the page takes back the change it could not keep, so that
+// nothing counts down on screen that a restart would not bring back; the next save that
+// succeeds writes whatever the page holds then.
+//
+// A stored text that is not a record at all (cut short, overwritten) is put aside under
+// its own key, bounded in size, before anything can write over it; the page starts
+// with the start values and says so once (uszkodzenie()).
 
+import { openDB } from 'idb';
 import { stan, ustawienia, teraz } from '../stan.js';
-import { KLUCZ, odczytajRekord } from './rekord.js';
+import {
+  KLUCZ, KLUCZ_USZKODZONEGO, MAKS_USZKODZONEGO, odczytajRekord, odczytajCaly, zbudujRekord, czyUszkodzony,
+} from './rekord.js';
 import { poznaj, dociagnijKarte, zapiszKarte, rowne } from './scalanie.js';
 import { lokalnyMagazyn as magazyn, czyLokalny } from '../lokalny.js';
 
@@ -38,18 +64,56 @@ import { lokalnyMagazyn as magazyn, czyLokalny } from '../lokalny.js';
  * @property {'strona'|'inna-karta'} zrodlo this page's save, or another tab's taken in
  * @property {Wartosci|null} przed the values held before the store replaced them; null
  *   when the page's own values stand
+ * @property {'pelny'|'odmowa'} [blad] the save failed: storage full, or refused
  */
 
-/** The stored record as this page last read or wrote it: the base of a merge. */
+/** The database that holds the record's newest version, and its one object store. */
+export const BAZA = 'agrolik-rekord';
+const SKLEP = 'rekord';
+
+/** How long a tab keeps looking for a save another tab announced but has not committed. */
+const PROBY_ODCZYTU = 20;
+const PRZERWA_ODCZYTU = 50;
+
+/**
+ * The record as this page last read or wrote it: the base of a merge. With the
+ * database, a version some transaction committed (or, until the first transaction,
+ * what local storage held at the start).
+ */
 let znane = poznaj(null);
+
+/**
+ * How saves go: 'lokalny' as always, local storage alone; 'wspolny' through the
+ * database's transactions; 'czeka' while the database is being opened (saves wait for
+ * it, and go the old way should it fail).
+ * @type {'lokalny'|'wspolny'|'czeka'}
+ */
+let tryb = 'lokalny';
+
+/** @type {Promise<import('idb').IDBPDatabase|null>|null} */
+let baza = null;
+/** `znane` still comes from local storage: the first transaction settles it with the database. */
+let zLokalnego = false;
+/** A save was asked for and no transaction has carried it yet. */
+let doZapisu = false;
+/** A transaction is on its way and has not read yet: later saves ride on it. */
+let wToku = false;
+/** The write counter another tab announced (its storage event), not yet seen committed. */
+let zapowiedziany = 0;
+let proby = 0;
+/** The values held before a restore, for the notice of the save that carries it. */
+/** @type {Wartosci|null} */
+let przedZastapieniem = null;
+/** @type {{zachowany: boolean}|null} */
+let uszkodzony = null;
 
 /** @type {Set<(z: Zmiana) => void>} */
 const sluchacze = new Set();
 
 /**
- * Listens for changes of the record: after every save that reached storage and every
- * save of another tab taken in. A listener that throws keeps none of the others from
- * being told.
+ * Listens for changes of the record: after every save that reached storage, every save
+ * of another tab taken in, and every save that failed. A listener that throws keeps
+ * none of the others from being told.
  * @param {(z: Zmiana) => void} fn
  * @returns {() => void} stops listening
  */
@@ -104,56 +168,108 @@ function wez(w) {
   return przed;
 }
 
+/** @param {unknown} e @returns {'pelny'|'odmowa'} */
+function rodzajBledu(e) {
+  const nazwa = e instanceof DOMException || e instanceof Error ? e.name : '';
+  return nazwa === 'QuotaExceededError' || nazwa === 'NS_ERROR_DOM_QUOTA_REACHED' ? 'pelny' : 'odmowa';
+}
+
+/** @returns {{zachowany: boolean}|null} the stored text was damaged at this start (kept aside or not) */
+export function uszkodzenie() {
+  return uszkodzony;
+}
+
 /**
  * Replaces the start values by the stored record, keeping whatever of it is usable.
  * Alarms missed while the program was closed go into the note, which is written back
- * at once, so that it is there at the next start too until the player dismisses it.
+ * at once, so that it is there at the next start too until the player dismisses it. A
+ * damaged text is put aside first and, once it is safe there, a sound record is written
+ * in its place, so that the player is told of it at this start only.
  */
 export function wczytaj() {
   /** @type {string|null} */
   let tekst = null;
+  /** @type {Storage|null} */
+  let m = null;
   try {
-    const m = magazyn();
+    m = magazyn();
     tekst = m ? m.getItem(KLUCZ) : null;
   } catch {
+    // Unreadable: the start values stand, and each save goes the old way and says so.
+    znane = poznaj(null);
+    tryb = 'lokalny';
     return;
+  }
+  uszkodzony = null;
+  if (m && czyUszkodzony(tekst)) {
+    let zachowany = false;
+    try {
+      m.setItem(KLUCZ_USZKODZONEGO, /** @type {string} */ (tekst).slice(0, MAKS_USZKODZONEGO));
+      zachowany = true;
+    } catch {
+      // Full or refused: the damaged text stays where it is, and nothing writes over it
+      // at start-up; the player is told it could not be kept.
+    }
+    uszkodzony = { zachowany };
   }
   const w = odczytajRekord(tekst, teraz());
   przyjmij(w);
   znane = poznaj(tekst);
-  if (!rowne(w.zalegle, znane.w.zalegle)) zapisz();
+  // With no storage at all the page works in memory, as it always did.
+  if (m) polacz();
+  else tryb = 'lokalny';
+  if (!rowne(w.zalegle, znane.w.zalegle) || uszkodzony?.zachowany) zapisz();
+}
+
+/** Opens the database, where there is one, and settles the start's record with it. */
+function polacz() {
+  /** @type {IDBFactory|undefined} */
+  let idb;
+  try {
+    idb = globalThis.indexedDB;
+  } catch {
+    idb = undefined;
+  }
+  if (!idb) {
+    tryb = 'lokalny';
+    return;
+  }
+  tryb = 'czeka';
+  zLokalnego = true;
+  baza = openDB(BAZA, 1, {
+    upgrade(db) {
+      db.createObjectStore(SKLEP);
+    },
+  }).catch(() => null);
+  zaplanuj();
 }
 
 /**
- * Writes the whole record, merged first with whatever another tab saved meanwhile.
- * @returns {{zapisano: boolean, przed: Wartosci|null}} whether it reached storage; the
- *   values the page held before another tab's were merged in
+ * Writes the page's values at once, before the transaction that merges them: the
+ * window may close before it runs. A refusal here is left to the transaction to tell.
  */
-function zapiszTeraz() {
-  /** @type {Wartosci|null} */
-  let przed = null;
+function zapiszOdRazu() {
   try {
     const m = magazyn();
-    if (!m) return { zapisano: false, przed };
-    const z = zapiszKarte(znane, wartosciStrony(), m.getItem(KLUCZ));
-    znane = z.odczytane;
-    przed = wez(z.w);
-    m.setItem(KLUCZ, z.tekst);
-    znane = poznaj(z.tekst);
-    return { zapisano: true, przed };
+    if (m) m.setItem(KLUCZ, zbudujRekord(wartosciStrony(), znane.rew + 1));
   } catch {
-    // Full or refused: the values stay in memory.
-    return { zapisano: false, przed };
+    // the transaction meets the same refusal and tells it
   }
 }
 
 /**
- * Writes the whole record, merged first with whatever another tab saved meanwhile; a
- * refusing storage leaves the change in memory only.
+ * Saves the page's values. With the database, written to local storage at once and
+ * merged with every other tab's save in a transaction right after; without it, merged
+ * and written at once.
  */
 export function zapisz() {
-  const { zapisano, przed } = zapiszTeraz();
-  if (zapisano || przed) powiadom({ zrodlo: 'strona', przed });
+  if (tryb === 'lokalny') {
+    zapiszLokalnie();
+    return;
+  }
+  doZapisu = true;
+  zaplanuj();
+  zapiszOdRazu();
 }
 
 /**
@@ -162,18 +278,175 @@ export function zapisz() {
  * @param {Wartosci} w complete, well-typed values (as rekord.js reads them)
  */
 export function zastapWartosci(w) {
-  const przed = wartosciStrony();
+  przedZastapieniem ??= wartosciStrony();
   przyjmij(w);
-  zapiszTeraz();
-  powiadom({ zrodlo: 'strona', przed });
+  zapisz();
+}
+
+/** @param {Wartosci|null} przed @returns {Wartosci|null} */
+function zZastapieniem(przed) {
+  const p = przedZastapieniem ?? przed;
+  przedZastapieniem = null;
+  return p;
 }
 
 /**
- * Takes in another tab's save without writing (on a storage event; before an alarm
- * fires, since another tab may have fired it already).
+ * The change could not be kept: the page takes back what is stored (the version it
+ * last read or wrote), local storage is put back to it where the page's own write got
+ * there, and the listeners are told.
+ * @param {unknown} e
+ */
+function cofnij(e) {
+  const przed = zZastapieniem(wartosciStrony());
+  przyjmij(odczytajCaly(znane.tekst).w);
+  try {
+    const m = magazyn();
+    if (m && m.getItem(KLUCZ) !== znane.tekst) {
+      if (znane.tekst === null) m.removeItem(KLUCZ);
+      else m.setItem(KLUCZ, znane.tekst);
+    }
+  } catch {
+    // What storage holds stays; the page shows the version it knows.
+  }
+  powiadom({ zrodlo: 'strona', przed, blad: rodzajBledu(e) });
+}
+
+/** The old way: read local storage, merge what another tab wrote there, write, at once. */
+function zapiszLokalnie() {
+  doZapisu = false;
+  /** @type {Storage|null} */
+  let m;
+  try {
+    m = magazyn();
+  } catch {
+    m = null;
+  }
+  // No storage at all: the page works in memory, as it always did.
+  if (!m) return;
+  try {
+    const z = zapiszKarte(znane, wartosciStrony(), m.getItem(KLUCZ));
+    znane = z.odczytane;
+    const przed = wez(z.w);
+    m.setItem(KLUCZ, z.tekst);
+    znane = poznaj(z.tekst);
+    powiadom({ zrodlo: 'strona', przed: zZastapieniem(przed) });
+  } catch (e) {
+    cofnij(e);
+  }
+}
+
+/** Queues one transaction, unless one is queued already that has not read yet. */
+function zaplanuj() {
+  if (wToku) return;
+  wToku = true;
+  void (async () => {
+    const db = await baza;
+    if (!db) {
+      wToku = false;
+      doLokalnego();
+      return;
+    }
+    tryb = 'wspolny';
+    try {
+      await transakcja(db);
+    } catch {
+      // The database failed under a transaction: the page goes on the old way, from
+      // what local storage holds (its own last write among it).
+      wToku = false;
+      baza = null;
+      doLokalnego();
+    }
+    if (zapowiedziany > znane.rew && proby < PROBY_ODCZYTU) {
+      proby++;
+      setTimeout(zaplanuj, PRZERWA_ODCZYTU);
+    }
+  })();
+}
+
+/** The database will not do: saves go the old way from now on. */
+function doLokalnego() {
+  if (tryb === 'lokalny') return;
+  tryb = 'lokalny';
+  try {
+    // The page's own write made at once is no other tab's change: the base is it.
+    const tekst = magazyn()?.getItem(KLUCZ) ?? null;
+    if (doZapisu && tekst === zbudujRekord(wartosciStrony(), znane.rew + 1)) znane = poznaj(tekst);
+  } catch {
+    // unreadable: the next save tells
+  }
+  if (doZapisu) zapiszLokalnie();
+}
+
+/**
+ * One transaction: reads the newest version, takes it in, and when a save is due,
+ * writes the page's values merged with it to local storage and the database.
+ * @param {import('idb').IDBPDatabase} db
+ */
+async function transakcja(db) {
+  const tx = db.transaction(SKLEP, 'readwrite');
+  const zBazy = await tx.store.get(KLUCZ);
+  // From here to the write nothing is awaited: the transaction stays open, and no other
+  // tab's transaction can run in between.
+  wToku = false;
+  const zapisac = doZapisu;
+  doZapisu = false;
+  /** @type {string|null} */
+  let najnowszy = typeof zBazy === 'string' ? zBazy : null;
+  let zasiej = false;
+  if (zLokalnego) {
+    zLokalnego = false;
+    // The database holds nothing yet, or an older version than local storage (a window
+    // closed before its transaction ran; an older page wrote): local storage is newest.
+    if (najnowszy === null || (znane.tekst !== null && znane.rew > poznaj(najnowszy).rew)) {
+      zasiej = znane.tekst !== null;
+      najnowszy = znane.tekst;
+    }
+  }
+  const d = dociagnijKarte(znane, wartosciStrony(), najnowszy);
+  znane = d.znane;
+  const przed = wez(d.w);
+  if (!zapisac) {
+    if (zasiej) tx.store.put(najnowszy, KLUCZ);
+    await tx.done;
+    if (przed) powiadom({ zrodlo: 'inna-karta', przed });
+    return;
+  }
+  const tekst = zbudujRekord(wartosciStrony(), znane.rew + 1);
+  try {
+    const m = magazyn();
+    if (m && m.getItem(KLUCZ) !== tekst) m.setItem(KLUCZ, tekst);
+  } catch (e) {
+    tx.abort();
+    await tx.done.catch(() => {});
+    cofnij(e);
+    return;
+  }
+  tx.store.put(tekst, KLUCZ);
+  const odczytane = znane;
+  znane = poznaj(tekst);
+  try {
+    await tx.done;
+  } catch (e) {
+    // Not committed: the base goes back to what was read, so that the next save carries
+    // this one's edits again.
+    znane = odczytane;
+    doZapisu = true;
+    throw e;
+  }
+  powiadom({ zrodlo: 'strona', przed: zZastapieniem(przed) });
+}
+
+/**
+ * Takes in another tab's save without writing (before an alarm fires, since another tab
+ * may have fired it already). With the database the newest version comes from it,
+ * a moment later; what is answered then is only whether it changed the page already.
  * @returns {boolean} whether the page's values changed
  */
 export function dociagnij() {
+  if (tryb !== 'lokalny') {
+    zaplanuj();
+    return false;
+  }
   /** @type {Wartosci|null} */
   let przed = null;
   try {
@@ -193,7 +466,16 @@ export function dociagnij() {
 /** @param {StorageEvent} e */
 function zmianaWInnejKarcie(e) {
   // A null key: the whole storage was cleared.
-  if (czyLokalny(e) && (e.key === KLUCZ || e.key === null)) dociagnij();
+  if (!czyLokalny(e) || (e.key !== KLUCZ && e.key !== null)) return;
+  if (tryb !== 'lokalny' && typeof e.newValue === 'string') {
+    // What the other tab wrote at once; its transaction may commit a moment later.
+    const rew = odczytajCaly(e.newValue).rew;
+    if (rew > zapowiedziany) {
+      zapowiedziany = rew;
+      proby = 0;
+    }
+  }
+  dociagnij();
 }
 
 /** Another tab's saves are taken in as they come (agrolik-serve in a browser). */

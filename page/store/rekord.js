@@ -42,6 +42,10 @@ import { czyCzasZegara } from '../format.js';
 /** Local-storage key of the record. */
 export const KLUCZ = 'ag2';
 
+/** Where a damaged record is put aside before anything writes over it, and how much of it. */
+export const KLUCZ_USZKODZONEGO = 'ag2-uszkodzony';
+export const MAKS_USZKODZONEGO = 100_000;
+
 /** Most event plants a user may keep. */
 export const MAKS_EVENTOWYCH = 3;
 
@@ -259,6 +263,16 @@ function parsuj(tekst) {
   } catch {
     return null;
   }
+}
+
+/**
+ * Whether a stored text is damaged: there is text, but it is no record at all (not
+ * JSON, or JSON that is not an object: cut short, overwritten). A record whose members
+ * are wrong is not: reading keeps what is valid in it.
+ * @param {string|null|undefined} tekst
+ */
+export function czyUszkodzony(tekst) {
+  return typeof tekst === 'string' && tekst !== '' && !toObiekt(parsuj(tekst));
 }
 
 /**

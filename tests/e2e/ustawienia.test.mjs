@@ -117,26 +117,37 @@ for (const [nazwa, tekst, opcje, lvl, ile] of USZKODZONE) {
   });
 }
 
-// Storage that is missing, full or throwing: the page starts, works in memory and shows nothing.
+// Storage that is missing, full or throwing: the page starts and works. Without any
+// storage it works in memory and shows nothing; a storage that refuses the write has the
+// change taken back and says so (the message: the store's own tests).
 const ZEPSUTE_MAGAZYNY = [
   ['throwing get and set', () => {
     Storage.prototype.getItem = () => { throw new Error('odmowa'); };
     Storage.prototype.setItem = () => { throw new Error('odmowa'); };
-  }],
+  }, false],
   ['full on write', () => {
     Storage.prototype.setItem = () => { throw new DOMException('pełno', 'QuotaExceededError'); };
-  }],
+  }, false],
   ['no storage at all', () => {
     Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('brak', 'SecurityError'); } });
-  }],
+  }, true],
 ];
 
-for (const [nazwa, zepsuj] of ZEPSUTE_MAGAZYNY) {
-  test(`storage ${nazwa}: the page works and keeps changes in memory`, async () => {
+for (const [nazwa, zepsuj, wPamieci] of ZEPSUTE_MAGAZYNY) {
+  test(`storage ${nazwa}: the page works and ${wPamieci ? 'keeps changes in memory' : 'takes back the change it could not save, and says so'}`, async () => {
     const page = await env.strona({ przedStartem: (p) => p.addInitScript(zepsuj) });
     assert.equal(await licznik(page), '4 pozycje');
     await otworz(page);
     await page.click('#dodajProfil');
+    if (!wPamieci) {
+      await page.locator('#komunikatZapisu p').first().waitFor();
+      await page.locator('[data-prof="1"]').first().waitFor({ state: 'detached' });
+      assert.deepEqual(await opcjeProfilu(page), ['Farma nr 1']);
+      assert.equal(await licznik(page), '4 pozycje');
+      await page.context().close();
+      bezBledow();
+      return;
+    }
     await page.fill('[data-prof="1"][data-pole="lvlG"]', '100');
     await page.keyboard.press('Escape');
     await page.selectOption('#wyborProfilu', '1');

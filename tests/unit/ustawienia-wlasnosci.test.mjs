@@ -25,7 +25,10 @@ Object.defineProperty(okno, 'localStorage', {
   },
 });
 globalThis.window = /** @type {any} */ (okno);
-const { wczytaj, zapisz, wartosciStrony: stanStrony } = await import('../../page/store/magazyn.js');
+const { wczytaj, zapisz, wartosciStrony: stanStrony, naZmiane } = await import('../../page/store/magazyn.js');
+/** What the store said of saves that failed. */
+const bledy = [];
+naZmiane((z) => { if (z.blad) bledy.push(z.blad); });
 
 function pamiec(poczatek = {}) {
   const m = new Map(Object.entries(poczatek));
@@ -292,22 +295,25 @@ test('reading writes only to keep a note that gained missed alarms; reading agai
 
 // --- storage that fails ----------------------------------------------------------
 
+// Each row: how storage fails, and whether there is a storage at all. Without one the
+// page works in memory; one that refuses a write has the change taken back and told,
+// so that the screen never shows what a restart would not bring back.
 const USZKODZONE = [
-  ['no storage at all', () => 'brak'],
-  ['storage is null', () => null],
+  ['no storage at all', () => 'brak', true],
+  ['storage is null', () => null, true],
   ['reading and writing throw', () => ({
     getItem() { throw new DOMException('denied', 'SecurityError'); },
     setItem() { throw new DOMException('denied', 'SecurityError'); },
-  })],
+  }), false],
   ['the disk is full', () => ({
     getItem: () => null,
     setItem() { throw new DOMException('quota', 'QuotaExceededError'); },
-  })],
-  ['storage methods are missing', () => ({})],
+  }), false],
+  ['storage methods are missing', () => ({}), false],
 ];
 
-for (const [nazwa, zrob] of USZKODZONE) {
-  test(`${nazwa}: the page starts with its start values and keeps changes in memory`, () => {
+for (const [nazwa, zrob, wPamieci] of USZKODZONE) {
+  test(`${nazwa}: the page starts with its start values and ${wPamieci ? 'keeps changes in memory' : 'takes back each change it could not save, and tells it'}`, () => {
     magazyn = zrob();
     naStart();
     assert.doesNotThrow(() => wczytaj());
@@ -323,13 +329,19 @@ for (const [nazwa, zrob] of USZKODZONE) {
     stan.alarmy.push({ nazwa: 'Pszenica', koniec: TERAZ + 60_000 });
     assert.doesNotThrow(() => zapisz());
 
-    assert.deepEqual(ustawienia.profile.map((p) => p.nazwa), ['Farma nr 1', 'Farma nr 2']);
-    assert.equal(ustawienia.dzwiekAlarmu, '');
-    assert.deepEqual(stan.alarmy, [{ nazwa: 'Pszenica', koniec: TERAZ + 60_000 }]);
+    if (wPamieci) {
+      assert.deepEqual(ustawienia.profile.map((p) => p.nazwa), ['Farma nr 1', 'Farma nr 2']);
+      assert.equal(ustawienia.dzwiekAlarmu, '');
+      assert.deepEqual(stan.alarmy, [{ nazwa: 'Pszenica', koniec: TERAZ + 60_000 }]);
+      assert.deepEqual(bledy.splice(0), []);
+    } else {
+      assert.deepEqual(stanStrony(), wartosciDomyslne());
+      assert.equal(bledy.splice(0).length, 3);
+    }
   });
 }
 
-test('a storage that reads but refuses writes keeps the stored record and the new state in memory', () => {
+test('a storage that reads but refuses writes keeps the stored record, and the page shows it again', () => {
   const zapisany = zbudujRekord({ ...wartosciDomyslne(), dzwiekAlarmu: 'dzwieki/krowa.mp3' });
   const m = pamiec({ [KLUCZ]: zapisany });
   m.setItem = () => { throw new DOMException('quota', 'QuotaExceededError'); };
@@ -339,6 +351,7 @@ test('a storage that reads but refuses writes keeps the stored record and the ne
   assert.equal(ustawienia.dzwiekAlarmu, 'dzwieki/krowa.mp3');
   ustawienia.dzwiekAlarmu = '';
   zapisz();
-  assert.equal(ustawienia.dzwiekAlarmu, '');
+  assert.equal(ustawienia.dzwiekAlarmu, 'dzwieki/krowa.mp3');
   assert.equal(m.getItem(KLUCZ), zapisany);
+  assert.deepEqual(bledy.splice(0), ['pelny']);
 });
