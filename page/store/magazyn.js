@@ -32,7 +32,10 @@
 // relies on it): a save writes the page's values there at once, inside the handler that
 // made the change, and the transaction that follows a few milliseconds later writes
 // the merged result (the same text while one tab is open). Other tabs learn of a save
-// from its storage event and read the newest version from the database. The record's
+// from the storage events of that write and of the mark written once the transaction
+// has committed (ag2-zapisano), and read the newest version from the database. A text without
+// a write counter came from outside the store (an older page, a hand edit) and is taken
+// in as the newest version, as another tab's save would be. The record's
 // write counter (rew) tells which of the two stores is newer at start-up: the local
 // text wins when a window closed before its transaction ran, or an older page wrote.
 //
@@ -71,9 +74,14 @@ import { lokalnyMagazyn as magazyn, czyLokalny } from '../lokalny.js';
 export const BAZA = 'agrolik-rekord';
 const SKLEP = 'rekord';
 
-/** How long a tab keeps looking for a save another tab announced but has not committed. */
-const PROBY_ODCZYTU = 20;
-const PRZERWA_ODCZYTU = 50;
+/** A database that has not opened by then is given up: saves go the old way. */
+const CZAS_OTWARCIA = 3000;
+
+/**
+ * Written after each committed save: its storage event tells other tabs to read the
+ * newest version, also when the record's own text did not change at the commit.
+ */
+export const KLUCZ_ZAPISU = 'ag2-zapisano';
 
 /**
  * The record as this page last read or wrote it: the base of a merge. With the
@@ -92,15 +100,28 @@ let tryb = 'lokalny';
 
 /** @type {Promise<import('idb').IDBPDatabase|null>|null} */
 let baza = null;
+/** @type {import('idb').IDBPDatabase|null} */
+let otwarta = null;
 /** `znane` still comes from local storage: the first transaction settles it with the database. */
 let zLokalnego = false;
 /** A save was asked for and no transaction has carried it yet. */
 let doZapisu = false;
 /** A transaction is on its way and has not read yet: later saves ride on it. */
 let wToku = false;
-/** The write counter another tab announced (its storage event), not yet seen committed. */
-let zapowiedziany = 0;
-let proby = 0;
+/**
+ * The text the last save wrote at once, not yet carried by a transaction: what that
+ * transaction stores when no other tab wrote meanwhile. The page's values may have moved
+ * since without a save (the alarm list sorts itself for drawing), and a save that was
+ * not asked for must not be written.
+ * @type {string|null}
+ */
+let odRazu = null;
+/**
+ * A record written to local storage by something other than this store (no write
+ * counter: an older page, a hand edit), to be taken in as the newest version.
+ * @type {string|null}
+ */
+let obcy = null;
 /** The values held before a restore, for the notice of the save that carries it. */
 /** @type {Wartosci|null} */
 let przedZastapieniem = null;
@@ -236,11 +257,18 @@ function polacz() {
   }
   tryb = 'czeka';
   zLokalnego = true;
-  baza = openDB(BAZA, 1, {
+  const otwarcie = openDB(BAZA, 1, {
     upgrade(db) {
       db.createObjectStore(SKLEP);
     },
   }).catch(() => null);
+  // An engine may keep the request hanging (a blocked or broken data folder); saves must
+  // not wait on it for ever.
+  baza = Promise.race([otwarcie, new Promise((gotowe) => { setTimeout(() => gotowe(null), CZAS_OTWARCIA); })])
+    .then((db) => {
+      if (!db) void otwarcie.then((pozne) => pozne?.close());
+      return /** @type {import('idb').IDBPDatabase|null} */ (db);
+    });
   zaplanuj();
 }
 
@@ -249,9 +277,10 @@ function polacz() {
  * window may close before it runs. A refusal here is left to the transaction to tell.
  */
 function zapiszOdRazu() {
+  odRazu = zbudujRekord(wartosciStrony(), znane.rew + 1);
   try {
     const m = magazyn();
-    if (m) m.setItem(KLUCZ, zbudujRekord(wartosciStrony(), znane.rew + 1));
+    if (m) m.setItem(KLUCZ, odRazu);
   } catch {
     // the transaction meets the same refusal and tells it
   }
@@ -339,28 +368,36 @@ function zapiszLokalnie() {
 function zaplanuj() {
   if (wToku) return;
   wToku = true;
-  void (async () => {
-    const db = await baza;
+  if (otwarta) {
+    uruchom(otwarta);
+    return;
+  }
+  void (baza ?? Promise.resolve(null)).then((db) => {
     if (!db) {
       wToku = false;
       doLokalnego();
       return;
     }
-    tryb = 'wspolny';
-    try {
-      await transakcja(db);
-    } catch {
-      // The database failed under a transaction: the page goes on the old way, from
-      // what local storage holds (its own last write among it).
-      wToku = false;
-      baza = null;
-      doLokalnego();
-    }
-    if (zapowiedziany > znane.rew && proby < PROBY_ODCZYTU) {
-      proby++;
-      setTimeout(zaplanuj, PRZERWA_ODCZYTU);
-    }
-  })();
+    otwarta = db;
+    uruchom(db);
+  });
+}
+
+/**
+ * Starts a transaction at once, in the handler that asked for it: it is queued in the
+ * engine before the page's write to local storage lets other tabs know of the save.
+ * @param {import('idb').IDBPDatabase} db
+ */
+function uruchom(db) {
+  tryb = 'wspolny';
+  void transakcja(db).catch(() => {
+    // The database failed under a transaction: the page goes on the old way, from what
+    // local storage holds (its own last write among it).
+    wToku = false;
+    otwarta = null;
+    baza = null;
+    doLokalnego();
+  });
 }
 
 /** The database will not do: saves go the old way from now on. */
@@ -370,7 +407,7 @@ function doLokalnego() {
   try {
     // The page's own write made at once is no other tab's change: the base is it.
     const tekst = magazyn()?.getItem(KLUCZ) ?? null;
-    if (doZapisu && tekst === zbudujRekord(wartosciStrony(), znane.rew + 1)) znane = poznaj(tekst);
+    if (doZapisu && odRazu !== null && tekst === odRazu) znane = poznaj(tekst);
   } catch {
     // unreadable: the next save tells
   }
@@ -389,7 +426,9 @@ async function transakcja(db) {
   // tab's transaction can run in between.
   wToku = false;
   const zapisac = doZapisu;
+  const wpisany = odRazu;
   doZapisu = false;
+  odRazu = null;
   /** @type {string|null} */
   let najnowszy = typeof zBazy === 'string' ? zBazy : null;
   let zasiej = false;
@@ -402,16 +441,33 @@ async function transakcja(db) {
       najnowszy = znane.tekst;
     }
   }
+  // A record from outside the store replaces the newest version, merged like another
+  // tab's save; the database then takes the result under the next write count.
+  let rewGlowy = 0;
+  const zObcego = obcy !== null && obcy !== najnowszy;
+  if (zObcego) {
+    rewGlowy = najnowszy === null ? 0 : poznaj(najnowszy).rew;
+    najnowszy = obcy;
+  }
+  obcy = null;
+  const niktNiePisal = najnowszy === znane.tekst;
   const d = dociagnijKarte(znane, wartosciStrony(), najnowszy);
   znane = d.znane;
   const przed = wez(d.w);
   if (!zapisac) {
-    if (zasiej) tx.store.put(najnowszy, KLUCZ);
+    if (zObcego) {
+      const tekst = zbudujRekord(wartosciStrony(), Math.max(znane.rew, rewGlowy) + 1);
+      tx.store.put(tekst, KLUCZ);
+      znane = poznaj(tekst);
+    } else if (zasiej) tx.store.put(najnowszy, KLUCZ);
     await tx.done;
+    if (zObcego) oglos();
     if (przed) powiadom({ zrodlo: 'inna-karta', przed });
     return;
   }
-  const tekst = zbudujRekord(wartosciStrony(), znane.rew + 1);
+  const tekst = niktNiePisal && wpisany !== null
+    ? wpisany
+    : zbudujRekord(wartosciStrony(), Math.max(znane.rew, rewGlowy) + 1);
   try {
     const m = magazyn();
     if (m && m.getItem(KLUCZ) !== tekst) m.setItem(KLUCZ, tekst);
@@ -433,7 +489,17 @@ async function transakcja(db) {
     doZapisu = true;
     throw e;
   }
+  oglos();
   powiadom({ zrodlo: 'strona', przed: zZastapieniem(przed) });
+}
+
+/** Tells other tabs a save has been committed (the write count as the text, so it changes). */
+function oglos() {
+  try {
+    magazyn()?.setItem(KLUCZ_ZAPISU, String(znane.rew));
+  } catch {
+    // Full: the other tabs learn of it from the record's own event or at their next save.
+  }
 }
 
 /**
@@ -466,14 +532,11 @@ export function dociagnij() {
 /** @param {StorageEvent} e */
 function zmianaWInnejKarcie(e) {
   // A null key: the whole storage was cleared.
-  if (!czyLokalny(e) || (e.key !== KLUCZ && e.key !== null)) return;
-  if (tryb !== 'lokalny' && typeof e.newValue === 'string') {
-    // What the other tab wrote at once; its transaction may commit a moment later.
-    const rew = odczytajCaly(e.newValue).rew;
-    if (rew > zapowiedziany) {
-      zapowiedziany = rew;
-      proby = 0;
-    }
+  if (!czyLokalny(e) || (e.key !== KLUCZ && e.key !== KLUCZ_ZAPISU && e.key !== null)) return;
+  // Every text this store writes counts its writes; one that does not came from
+  // outside it.
+  if (tryb !== 'lokalny' && e.key === KLUCZ && typeof e.newValue === 'string' && odczytajCaly(e.newValue).rew === 0) {
+    obcy = e.newValue;
   }
   dociagnij();
 }
