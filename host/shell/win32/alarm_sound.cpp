@@ -87,6 +87,8 @@ bool AlarmSound::start(const std::wstring& path, HWND notify) {
 }
 
 bool AlarmSound::play(watch::Sound choice, HWND notify) {
+  // A choice other than the three sounds is the player's "no sound": the notification alone tells.
+  if (choice != watch::Sound::Kogut && choice != watch::Sound::Krowa && choice != watch::Sound::Own) return false;
   if (choice == watch::Sound::Own) {
     if (start(ownPath(), notify)) return true;
     std::fputs("agrolik: the own alarm sound cannot be played here; the rooster plays instead\n", stderr);
