@@ -51,7 +51,8 @@ Message readSchedule(const json& message) {
   if (choice && *choice == "kogut.mp3") schedule.sound = Sound::Kogut;
   else if (choice && *choice == "krowa.mp3") schedule.sound = Sound::Krowa;
   else if (choice && *choice == "wlasny") schedule.sound = Sound::Own;
-  else return bad(Fault::BadField, "dzwiek is not one of kogut.mp3, krowa.mp3, wlasny");
+  else if (choice && choice->empty()) schedule.sound = Sound::None;
+  else return bad(Fault::BadField, "dzwiek is not one of kogut.mp3, krowa.mp3, wlasny, \"\"");
 
   const auto list = message.find("alarmy");
   if (list == message.end() || !list->is_array()) return bad(Fault::BadField, "alarmy is not a list");

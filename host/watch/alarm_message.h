@@ -25,7 +25,8 @@ inline constexpr std::size_t kMaxMessageBytes = (kMaxSoundBytes + 2) / 3 * 4 + 1
 // The furthest a due time can lie from the epoch and still be a date (as in the page).
 inline constexpr std::int64_t kLatestDueMs = 8'640'000'000'000'000;
 
-enum class Sound { Kogut, Krowa, Own };
+// None: the player chose no sound ("" in the schedule); the notification alone tells.
+enum class Sound { Kogut, Krowa, Own, None };
 
 struct Alarm {
   std::string name;  // UTF-8

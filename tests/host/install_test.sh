@@ -13,6 +13,8 @@ check() {
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL cmake --install"; exit 1; }
 check "bin/agrolik" test -x "$prefix/bin/agrolik"
 check "bin/agrolik-serve" test -x "$prefix/bin/agrolik-serve"
+# The watcher that keeps the alarms once the window is closed: found by agrolik from bin/.
+check "libexec/agrolik/agrolik-watch" test -x "$prefix/libexec/agrolik/agrolik-watch"
 entry=$prefix/share/applications/pl.agrolik.kalkulator.desktop
 check "desktop entry installed" test -f "$entry"
 check "desktop entry is valid" desktop-file-validate "$entry"

@@ -18,6 +18,8 @@
 #include "shell/gtk/clean_exit.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/gpu_probe.h"
+#include "shell/gtk/page_channel.h"
+#include "shell/gtk/watch_handover.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
 
@@ -39,6 +41,8 @@ using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
 struct Shell {
   const AppContext* app = nullptr;
   EntryPage* entry = nullptr;
+  gtk::PageChannel* channel = nullptr;
+  bool closedByPlayer = false;  // the window's close, not a signal or the session's end
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   GPtr<WebKitWebContext> context;
@@ -65,7 +69,8 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
     Response r;
     GBytes* bytes = shell->entry ? shell->entry->answer(uri ? uri : "", r) : nullptr;
     if (!bytes) {
-      r = answer(*shell->app->files, uri ? uri : "", kOrigin);
+      if (!shell->channel || !shell->channel->answer(request::pathOf(uri ? uri : "", kOrigin), r))
+        r = answer(*shell->app->files, uri ? uri : "", kOrigin);
       auto* body = new std::string(std::move(r.body));
       // The stream takes the body as it is: no copy.
       bytes = g_bytes_new_with_free_func(
@@ -169,6 +174,11 @@ GdkPixbuf* iconPixbuf(const WindowIcon& icon) {
   return gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, 16, 16, 16 * 4, nullptr, nullptr);
 }
 
+gboolean closeAsked(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Shell*>(data)->closedByPlayer = true;
+  return FALSE;  // closes as always; what follows is decided once the page is committed
+}
+
 void windowDestroyed(GtkWidget*, gpointer data) {
   Shell* shell = static_cast<Shell*>(data);
   shell->window = nullptr;
@@ -215,7 +225,8 @@ GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::stri
   }
 
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                            "website-policies", policies.get(), nullptr));
+                                            "website-policies", policies.get(), "user-content-manager",
+                                            shell.channel->contentManager(), nullptr));
   if (!view) {
     gtk_widget_destroy(window);
     shell.window = nullptr;  // the close that follows a failed start has nothing to close
@@ -232,6 +243,7 @@ GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::stri
   g_signal_connect(view, "notify::title", G_CALLBACK(titleChanged), &shell);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(focusIn), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(windowDestroyed), &shell);
+  g_signal_connect(window, "delete-event", G_CALLBACK(closeAsked), &shell);
 
   gtk_container_add(GTK_CONTAINER(window), view);
   if (gpu.choice() == Compositing::Never)
@@ -275,11 +287,17 @@ int runMainWindow(const AppContext& app) {
   // identifier, so they outlive the program and its updates.
   const std::string data = dataFolder(g_get_user_data_dir(), app.identifier, "data");
   const std::string cache = dataFolder(g_get_user_cache_dir(), app.identifier, "cache");
+  gtk::PageChannel channel(data);
+  shell.channel = &channel;
   const gtk::MainWindowHooks hooks{
       .open = [&] { return openMainWindow(shell, data, cache, gpu); },
       .close = [&] { closeMainWindow(shell); },
   };
-  return gtk::runAsOnlyInstance(std::string(app.identifier), data, hooks);
+  const int status = gtk::runAsOnlyInstance(std::string(app.identifier), data, hooks);
+  // Closed by the player while alarms run: the watcher takes over (returns only if it cannot).
+  if (status == 0 && shell.closedByPlayer && channel.wantsWatch(g_get_real_time() / 1000))
+    gtk::continueOnWatch(*channel.schedule(), data, *app.files);
+  return status;
 }
 
 }  // namespace agrolik

@@ -1,0 +1,103 @@
+#include "shell/gtk/watch_handover.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "assets/asset_lookup.h"
+#include "watch/watch_files.h"
+#include "watch/watch_state.h"
+
+#ifndef AGROLIK_WATCHER_FROM_BIN
+#define AGROLIK_WATCHER_FROM_BIN "../libexec/agrolik/agrolik-watch"
+#endif
+
+namespace agrolik::gtk {
+namespace {
+
+std::string ownExecutable() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The bytes in an anonymous file that the watcher inherits: nothing on disk to clean up.
+int memoryFile(const char* name, std::string_view bytes) {
+  const int fd = memfd_create(name, 0);  // no close-on-exec: it is for the next program
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return fd;
+}
+
+int builtInSound(const EmbeddedFileTable& files, watch::Sound sound) {
+  const std::string key = "/dzwieki/" + std::string(watch::soundName(sound));
+  const std::optional<std::string> bytes = lookUpAsset(files, key);
+  return bytes ? memoryFile("agrolik-sound", *bytes) : -1;
+}
+
+}  // namespace
+
+std::string findWatcher() {
+  const std::string self = ownExecutable();
+  if (self.empty()) return {};
+  gchar* dir = g_path_get_dirname(self.c_str());
+  std::string found;
+  for (const char* relative : {watch::kWatcherName, AGROLIK_WATCHER_FROM_BIN}) {
+    gchar* path = g_build_filename(dir, relative, nullptr);
+    if (g_file_test(path, G_FILE_TEST_IS_EXECUTABLE)) found = path;
+    g_free(path);
+    if (!found.empty()) break;
+  }
+  g_free(dir);
+  return found;
+}
+
+void continueOnWatch(const watch::Schedule& schedule, const std::string& dataFolder, const EmbeddedFileTable& files) {
+  const std::string watcher = findWatcher();
+  const std::string self = ownExecutable();
+  if (watcher.empty() || self.empty()) {
+    std::fprintf(stderr, "agrolik: no %s to keep the alarms: ending with the window\n", watch::kWatcherName);
+    return;
+  }
+  const int scheduleFd = memoryFile("agrolik-schedule", watch::scheduleJson(schedule));
+  if (scheduleFd < 0) {
+    std::fprintf(stderr, "agrolik: cannot hand the alarms over: %s\n", std::strerror(errno));
+    return;
+  }
+  // The chosen sound; with an own one, the rooster stands by for a file that will not play.
+  int soundFd = -1;
+  if (schedule.sound == watch::Sound::Kogut || schedule.sound == watch::Sound::Krowa)
+    soundFd = builtInSound(files, schedule.sound);
+  else if (schedule.sound == watch::Sound::Own)
+    soundFd = builtInSound(files, watch::Sound::Kogut);
+
+  std::vector<std::string> args = {watcher, "--program=" + self, "--data=" + dataFolder,
+                                   "--schedule-fd=" + std::to_string(scheduleFd)};
+  if (soundFd >= 0) args.push_back("--sound-fd=" + std::to_string(soundFd));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  execv(watcher.c_str(), argv.data());
+  std::fprintf(stderr, "agrolik: cannot start %s: %s\n", watcher.c_str(), std::strerror(errno));
+  close(scheduleFd);
+  if (soundFd >= 0) close(soundFd);
+}
+
+}  // namespace agrolik::gtk

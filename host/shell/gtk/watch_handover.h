@@ -1,0 +1,22 @@
+// Closing the window while alarms run: the web engine goes and the watcher takes
+// this process's place (exec, so the process and its id stay, and nothing of WebKit
+// stays mapped). The watcher is a small program of its own that never loads WebKit.
+#pragma once
+
+#include <string>
+
+#include "assets/embedded_file.h"
+#include "watch/alarm_message.h"
+
+namespace agrolik::gtk {
+
+// The watcher executable: beside this program (the build folder), else in the
+// libexec folder of its installation. "" when there is none.
+std::string findWatcher();
+
+// Replaces this process by the watcher, which takes `schedule` and the sound it names
+// (the built-in ones from `files`, the player's own from the data folder). Returns
+// only when that could not be done; the program then ends as it did before.
+void continueOnWatch(const watch::Schedule& schedule, const std::string& dataFolder, const EmbeddedFileTable& files);
+
+}  // namespace agrolik::gtk
