@@ -382,6 +382,21 @@ def check_watch_click(exe, workdir):
           f"{status} {lines[-10:]}")
 
 
+def check_watch_logout(exe, workdir):
+    """A logout while the program keeps watch: it lets the session end and goes at
+    once, without ringing; the alarm stays in the page's record for the next start."""
+    proc, log = start_watching(exe, workdir, "watch-logout", [[schedule([("Rzepak", "T+60000")])]], "session-end")
+    try:
+        status = proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = "timeout"
+    lines = read_log(log)
+    check("logout while on watch: the session may end, the icon goes, status 0, nothing rings",
+          status == 0 and in_order([l.split(" ")[0] for l in lines], "tray-add", "watch-query-end-session", "tray-delete")
+          and "watch-query-end-session answer=1" in lines and balloon_at(lines) is None, f"{status} {lines[-5:]}")
+
+
 def main():
     exe, dll, www = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as workdir:
@@ -396,6 +411,7 @@ def main():
             check_second_start(exe, workdir)
             check_watch(exe, workdir)
             check_watch_click(exe, workdir)
+            check_watch_logout(exe, workdir)
             check_endings(exe, workdir)
             register(workdir, VERSION, location, 144)
             check_running(exe, www, workdir, 144)

@@ -16,7 +16,8 @@
 // as the page writes a due time) and closes the window. It also stands in for the notification area and
 // the media playback: the shell's calls to Shell_NotifyIconW and mciSendStringW
 // are recorded (and passed on), and an alarm's notification is answered as
-// AGROLIK_FAKE_ON_BALLOON says ("timeout": it goes away, "click": the player clicks it).
+// AGROLIK_FAKE_ON_BALLOON says ("timeout": it goes away, "click": the player clicks
+// it; "session-end": the session ends as soon as the icon shows).
 //
 // It implements the interfaces as the shell declares them, so it checks the
 // shell's behaviour, not that the declarations match Microsoft's runtime.
@@ -191,6 +192,14 @@ std::string onBalloon() {
 }
 
 
+// A logout while the program keeps watch, as Windows runs it from outside.
+DWORD WINAPI endSessionOnWatch(void* window) {
+  HWND owner = static_cast<HWND>(window);
+  log("watch-query-end-session answer=" + std::to_string(SendMessageW(owner, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)));
+  SendMessageW(owner, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  return 0;
+}
+
 BOOL WINAPI recordNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
   if (realNotifyIcon) realNotifyIcon(message, data);
   if (!data) return FALSE;
@@ -200,6 +209,10 @@ BOOL WINAPI recordNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
       trayCallback = data->uCallbackMessage;
       trayId = data->uID;
       log("tray-add tip=" + toUtf8(data->szTip));
+      if (onBalloon() == "session-end") {
+        HWND owner = data->hWnd;
+        after(300, [owner] { CloseHandle(CreateThread(nullptr, 0, &endSessionOnWatch, owner, 0, nullptr)); });
+      }
       break;
     case NIM_SETVERSION:
       log("tray-version " + std::to_string(data->uVersion));
