@@ -15,6 +15,7 @@ import { poleLiczbowe, sprawdzPole } from '../views/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
 import { podepnijKatalog, rysujKatalog } from './katalog.js';
 import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './dzwieki.js';
+import { podepnijKopie } from './kopia.js';
 
 export { rysujDzwieki };
 
@@ -448,6 +449,7 @@ export function podepnijUstawienia() {
   opiszOkno();
   podepnijKatalog();
   podepnijDzwieki();
+  podepnijKopie();
   const tlo = $('modalTlo');
   tlo.addEventListener('click', kliknieteWOknie);
   tlo.addEventListener('input', wpisanoWOknie);

@@ -158,7 +158,8 @@ const bezBledow = () => assert.deepEqual(env.bledy.splice(0), []);
 test('a WAV and an OGG are added, listed by name and chosen, kept over a reload, and "Odsłuchaj" plays them from blob URLs', async () => {
   const page = await env.strona({ przedStartem: przygotowanie() });
   await otworzDialog(page);
-  assert.equal(await page.locator('.modal-opis').nth(2).textContent(),
+  // The dialog's descriptions: profiles, backup, runes, then the sound's.
+  assert.equal(await page.locator('.modal-opis').nth(3).textContent(),
     'Wybierz sygnał odtwarzany, gdy zbiór jest gotowy, albo dodaj własny (MP3, OGG, WAV, do 5 MB).');
   assert.ok(await page.locator('#usunDzwiek').isHidden());
 

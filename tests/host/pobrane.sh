@@ -40,10 +40,11 @@ save_as() {
   return 1
 }
 
-# The offered name, read from the dialog's picture is not possible; what is checked is
-# where the file lands when the offer is accepted and when another place is typed.
+# The real program: "Dodaj do kalendarza" on a card and "Zapisz kopię danych…" in the
+# settings dialog each open the save dialog, and the file lands where the player typed.
+# (The probe's download checks the offered name: accepted as offered, the first free one.)
 downloads_check() {
-  local downloads chosen shot
+  local downloads chosen shot shot2 i
   new_user_folders
   downloads=$HOME/Pobrane
   chosen=$HOST_TMP/wybrane
@@ -68,7 +69,27 @@ downloads_check() {
     check "downloads: ... and nothing went to the download folder" bash -c "[ -z \"\$(ls -A '$downloads')\" ]"
   fi
   SAVE_DIALOG=
-  if declare -F backup_download_check >/dev/null; then backup_download_check "$downloads"; fi
+  # "Zapisz kopię danych…": in the settings dialog, Tab from the close button walks over
+  # the profile's name, level and bananas and "+ Dodaj profil" to it. A click on the
+  # brand text first, so that Tab starts from the top of the page again.
+  xdotool mousemove --sync $((WIN_X + 60)) $((WIN_Y + 34)) click 1
+  sleep 0.3
+  open_settings
+  keys Tab Tab Tab Tab Tab Return
+  check "downloads: \"Zapisz kopię danych…\" opens the save dialog" wait_save_dialog 20
+  shot2=$HOST_TMP/pobrane-kopia.png
+  screenshot "$shot2"
+  if [ -n "${SAVE_DIALOG:-}" ]; then
+    check "downloads: the backup goes where the player typed" save_as "$chosen/moja-kopia.json"
+    for i in $(seq 40); do [ -s "$chosen/moja-kopia.json" ] && break; sleep 0.25; done
+    check "downloads: ... and is the player's data in the backup format" python3 -c '
+import json, sys
+k = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.exit(0 if k["format"] == "agrolik-kopia" and k["wersja"] == 1 and k["profile"][0]["nazwa"] == "Farma nr 1" else 1)' "$chosen/moja-kopia.json"
+    check "downloads: ... and nothing went to the download folder" bash -c "[ -z \"\$(ls -A '$downloads')\" ]"
+  fi
+  SAVE_DIALOG=
+  keys Escape
   settings_quit
-  [ -n "${HOST_KEEP:-}" ] && echo "     screenshots: $shot"
+  [ -n "${HOST_KEEP:-}" ] && echo "     screenshots: $shot $shot2"
 }
