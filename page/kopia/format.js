@@ -46,8 +46,12 @@ export const GRANICE_KOPII = Object.freeze({
   /** runes of one profile and modifiers of one planner list */
   runy: 500,
   kategoriePlanera: 20,
-  /** a name: of a profile, a plant, an alarm, a file */
-  nazwa: GRANICE.nazwa,
+  /**
+   * a name: of a profile, a plant, an alarm, a file. The dialog's fields take names of
+   * any length, so the bound is set well above any a player types or the catalog gives
+   * (its names are bounded at 200) and far below a name that would choke the page.
+   */
+  nazwa: 1000,
   /** an id: of a rune, a modifier, a sound */
   id: GRANICE.id,
   typ: 100,

@@ -207,7 +207,7 @@ test('bad files are refused in Polish, and the data stays as it was', async () =
     ['nowsza.json', json({ ...dobry, wersja: 7 }), 'ma wersję 7, a ten program zna tylko wersję 1'],
     ['typy.json', json({ ...dobry, profile: [{ nazwa: 5, lvlG: 1, lvlB: 1, runy: {} }] }), 'profile[0].nazwa — oczekiwano tekstu, jest 5'],
     ['alarmy.json', json({ ...dobry, alarmy: Array(10_000).fill({ nazwa: 'P', koniec: T0 + MIN }) }), 'alarmy — lista ma 10\u00a0000 pozycji, a może mieć najwyżej 1000'],
-    ['nazwa.json', json({ ...dobry, profile: [{ nazwa: 'x'.repeat(1 << 20), lvlG: 1, lvlB: 1, runy: {} }] }), 'tekst ma 1\u00a0048\u00a0576 znaków, a może mieć najwyżej 200'],
+    ['nazwa.json', json({ ...dobry, profile: [{ nazwa: 'x'.repeat(1 << 20), lvlG: 1, lvlB: 1, runy: {} }] }), 'tekst ma 1\u00a0048\u00a0576 znaków, a może mieć najwyżej 1000'],
   ];
   const page = await env.strona({ przedStartem: przygotowanie({ czas: T0, rekord: REKORD_A }) });
   await otworzDialog(page);

@@ -90,7 +90,7 @@ const ZLE = [
   ['an active profile out of range', bajty({ ...dobra(), aktywnyProfil: 2 }), /aktywnyProfil — oczekiwano numeru profilu od 0 do 1, jest 2/],
   ['an alarm without a time', bajty({ ...dobra(), alarmy: [{ nazwa: 'P', koniec: 'jutro' }] }), /alarmy\[0\]\.koniec — oczekiwano czasu/],
   ['10,000 alarms', bajty({ ...dobra(), alarmy: Array(10_000).fill({ nazwa: 'P', koniec: TERAZ }) }), /alarmy — lista ma 10\s000 pozycji, a może mieć najwyżej 1000/],
-  ['a name of 1 MB', bajty({ ...dobra(), profile: [{ nazwa: 'x'.repeat(1 << 20), lvlG: 1, lvlB: 1, runy: {} }] }), /profile\[0\]\.nazwa — tekst ma 1\s048\s576 znaków, a może mieć najwyżej 200/],
+  ['a name of 1 MB', bajty({ ...dobra(), profile: [{ nazwa: 'x'.repeat(1 << 20), lvlG: 1, lvlB: 1, runy: {} }] }), /profile\[0\]\.nazwa — tekst ma 1\s048\s576 znaków, a może mieć najwyżej 1000/],
   ['a key of 1 MB', bajty({ ...dobra(), profile: [{ nazwa: 'A', lvlG: 1, lvlB: 1, runy: { ['k'.repeat(1 << 20)]: true } }] }), /klucz "k{40}…" — tekst ma 1\s048\s576 znaków/],
   ['eleven sounds', bajty({ ...dobra(), dzwieki: Array(11).fill(dobra().dzwieki[0]) }), /dzwieki — lista ma 11 pozycji, a może mieć najwyżej 10/],
   ['a sound that is no base64', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], dane: 'ab$=' }] }), /dane dźwięku nie są poprawnym tekstem base64/],
