@@ -30,6 +30,7 @@ import {
   podepnijPlaner, tykajPlaner, planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera,
 } from './views/planer.js';
 import { bezpiecznie } from './bezpiecznie.js';
+import { podepnijProgram } from './alarms/do-programu.js';
 import { czyLokalny } from './lokalny.js';
 
 /**
@@ -175,7 +176,7 @@ async function start() {
   let zKopii = false;
   if (wlasny) bezpiecznie(() => { zKopii = uzyjKopii(); });
   else wbudowany();
-  for (const krok of [zapamietajTytul, podepnij, wczytaj, rysujWyborProfilu]) bezpiecznie(krok);
+  for (const krok of [zapamietajTytul, podepnij, wczytaj, podepnijProgram, rysujWyborProfilu]) bezpiecznie(krok);
   bezpiecznie(() => pokazUszkodzenie(uszkodzenie()));
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
   for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle]) bezpiecznie(krok);

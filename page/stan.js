@@ -48,6 +48,8 @@ export const ustawienia = {
   /** @type {RoslinaEventowa[]} at most three */
   eventowe: [],
   dzwiekAlarmu: DOMYSLNY_DZWIEK,
+  /** The desktop program keeps the alarms ringing once its window is closed. */
+  dzwonPoZamknieciu: true,
   /** @type {import('./typy.js').Zalegly[]} alarms missed while the program was closed, until dismissed */
   zalegle: [],
 };

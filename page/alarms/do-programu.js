@@ -1,6 +1,6 @@
-// Exports: rozkladDlaProgramu(), nazwaDlaProgramu(), dzwiekDlaProgramu(),
-// czytajWystrzelone(), oznaczWystrzelone(), kanalProgramu(), wyslijRozklad(),
-// wezWystrzelone() — the page's side of the hand-over to the desktop program, which
+// Exports: podepnijProgram(), rozkladDlaProgramu(), nazwaDlaProgramu(),
+// dzwiekDlaProgramu(), czytajWystrzelone(), oznaczWystrzelone(), kanalProgramu(),
+// wyslijRozklad(), wezWystrzelone() — the page's side of the hand-over to the desktop program, which
 // keeps the alarms ringing once its window is closed.
 //
 // The settings record stays the one truth. The page tells the program its running
@@ -12,6 +12,11 @@
 // fired alarms is answered 404, so nothing is taken.
 
 import { idWlasnego, blobWlasnego, MAKS_ROZMIAR } from './wlasne.js';
+import { rysujAlarmy, wstrzymajOdpalanie } from './lista.js';
+import { rysujZalegle } from './zalegle.js';
+import { stan, ustawienia } from '../stan.js';
+import { naZmiane, zapisz } from '../store/magazyn.js';
+import { bezpiecznie } from '../bezpiecznie.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 /** @typedef {import('../typy.js').Zalegly} Zalegly */
@@ -200,10 +205,41 @@ export async function wyslijRozklad(w) {
  */
 export async function wezWystrzelone() {
   try {
-    const odp = await fetch(ADRES_WYSTRZELONYCH, { cache: 'no-store' });
+    const odp = await fetch(ADRES_WYSTRZELONYCH, { cache: 'no-store', signal: AbortSignal.timeout(3000) });
     if (!odp.ok) return [];
     return czytajWystrzelone(await odp.text()) ?? [];
   } catch {
     return [];
   }
+}
+
+/** What the program is told, from what the page holds now. */
+function biezacy() {
+  return { alarmy: stan.alarmy, dzwiekAlarmu: ustawienia.dzwiekAlarmu, dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu };
+}
+
+/**
+ * At start, right after the record is read (in the desktop program only): takes what
+ * the program fired while the window was closed, then tells it the schedule, and again
+ * after every change of the record. No alarm fires here before the fired list is in,
+ * and the first schedule goes out only after the page has recorded it, since that
+ * schedule is what lets the program forget the list.
+ */
+export function podepnijProgram() {
+  if (!kanalProgramu()) return;
+  const przejecie = (async () => {
+    const wystrzelone = await wezWystrzelone();
+    const w = wystrzelone.length
+      ? oznaczWystrzelone({ alarmy: stan.alarmy, zalegle: ustawienia.zalegle }, wystrzelone) : null;
+    if (w) {
+      stan.alarmy = w.alarmy;
+      ustawienia.zalegle = w.zalegle;
+      zapisz();
+      bezpiecznie(rysujAlarmy);
+      bezpiecznie(rysujZalegle);
+    }
+    naZmiane(() => { wyslijRozklad(biezacy()); });
+    await wyslijRozklad(biezacy());
+  })();
+  wstrzymajOdpalanie(przejecie);
 }

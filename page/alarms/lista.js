@@ -130,10 +130,28 @@ const odpalNalezne = zrobOdpalacz({
 export function tykaj() {
   const now = teraz();
   if (stan.alarmy.length) {
-    bezpiecznie(() => odpalNalezne(now));
+    if (!wstrzymane) bezpiecznie(() => odpalNalezne(now));
     bezpiecznie(() => rysuj(now));
   }
   bezpiecznie(odswiezTerminZbioru);
+}
+
+/** Firing waits while the page learns what the desktop program fired for it. */
+let wstrzymane = false;
+
+/**
+ * No alarm fires until `czekanie` settles (or after `najdluzej` ms at most): an alarm
+ * the desktop program rang while its window was closed must not ring again here.
+ * @param {Promise<unknown>} czekanie
+ * @param {number} [najdluzej]
+ */
+export function wstrzymajOdpalanie(czekanie, najdluzej = 3000) {
+  wstrzymane = true;
+  const limit = new Promise((gotowe) => setTimeout(gotowe, najdluzej));
+  Promise.race([czekanie, limit]).catch(() => {}).finally(() => {
+    wstrzymane = false;
+    tykaj();
+  });
 }
 
 /** Asks once for notifications, without waiting for the answer. */

@@ -16,6 +16,7 @@ import { czytajLiczbe } from '../liczby.js';
 import { podepnijKatalog, rysujKatalog } from './katalog.js';
 import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './dzwieki.js';
 import { podepnijKopie } from './kopia.js';
+import { rysujCzuwanie, zmienCzuwanie } from './czuwanie.js';
 
 export { rysujDzwieki };
 
@@ -154,6 +155,7 @@ export function otworzModal() {
   rysujEventowe();
   rysujDzwieki();
   odswiezDzwieki();
+  rysujCzuwanie();
   rysujKatalog();
   $('modalTlo').hidden = false;
   dostepneWOknie()[0]?.focus();
@@ -219,6 +221,7 @@ export function odswiezOtwarty(przed) {
   rysujRuny();
   rysujEventowe();
   rysujDzwieki();
+  rysujCzuwanie();
   for (const z of zachowane) {
     if (!z.klucz) continue;
     const nowe = [...okno.querySelectorAll('input, select, button')]
@@ -389,7 +392,9 @@ function wpisanoWOknie(e) {
 
 /** @param {Event} e */
 function zmienionoWOknie(e) {
-  if (/** @type {HTMLElement} */ (e.target).id === 'wyborDzwieku') wpisanoWOknie(e);
+  const cel = /** @type {HTMLElement} */ (e.target);
+  if (cel.id === 'wyborDzwieku') wpisanoWOknie(e);
+  else if (cel.id === 'dzwonPoZamknieciu') zmienCzuwanie(/** @type {HTMLInputElement} */ (cel));
 }
 
 /** @param {Event} e */

@@ -162,6 +162,7 @@ export function wartosciStrony() {
     aktywnyProfil: ustawienia.aktywnyProfil,
     eventowe: ustawienia.eventowe,
     dzwiekAlarmu: ustawienia.dzwiekAlarmu,
+    dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu,
     alarmy: stan.alarmy,
     zalegle: ustawienia.zalegle,
   };
@@ -173,6 +174,7 @@ function przyjmij(w) {
   ustawienia.aktywnyProfil = w.aktywnyProfil;
   ustawienia.eventowe = w.eventowe;
   ustawienia.dzwiekAlarmu = w.dzwiekAlarmu;
+  ustawienia.dzwonPoZamknieciu = w.dzwonPoZamknieciu;
   ustawienia.zalegle = w.zalegle;
   stan.alarmy = w.alarmy;
 }

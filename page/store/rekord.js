@@ -19,6 +19,9 @@
 // - eventowe: the first three entries that are objects; a text name (else ''), finite
 //   numbers for sek, pd and cena (else 0);
 // - dzwiek: any text, even '' or a file we do not ship; anything else, the first sound;
+// - dzwonPoZamknieciu (whether the desktop program keeps the alarms ringing once its
+//   window is closed): false only when stored as false; a record without it (today's,
+//   or one written with the setting on) means on;
 // - alarmy: entries whose koniec is a time a clock can show (a number within the date
 //   range) and later than an hour ago; a text name (else ''), and powiadomiono only
 //   when it is true. Those due longer ago that never fired were missed while the
@@ -58,6 +61,7 @@ export const ZYCIE_PO_TERMINIE = 3_600_000;
  * @property {number} aktywnyProfil an index into `profile`
  * @property {RoslinaEventowa[]} eventowe at most three
  * @property {string} dzwiekAlarmu '' for no sound
+ * @property {boolean} dzwonPoZamknieciu alarms keep ringing once the program's window is closed
  * @property {Alarm[]} alarmy
  * @property {Zalegly[]} zalegle alarms missed while the program was closed, not yet dismissed
  */
@@ -251,6 +255,7 @@ export function wartosciDomyslne() {
     aktywnyProfil: 0,
     eventowe: [],
     dzwiekAlarmu: DOMYSLNY_DZWIEK,
+    dzwonPoZamknieciu: true,
     alarmy: [],
     zalegle: [],
   };
@@ -293,6 +298,7 @@ export function odczytajCaly(tekst) {
       // A member that is present counts even when it is '' (no sound) or names a file
       // we do not ship; only a value that is not text at all is ignored.
       dzwiekAlarmu: 'dzwiek' in r && typeof r.dzwiek === 'string' ? r.dzwiek : DOMYSLNY_DZWIEK,
+      dzwonPoZamknieciu: r.dzwonPoZamknieciu !== false,
       alarmy: czytajAlarmy(r.alarmy),
       zalegle: czytajZalegle(r.zalegle),
     },
@@ -343,6 +349,8 @@ export function zbudujRekord(w, rew) {
       a.powiadomiono ? { nazwa: a.nazwa, koniec: a.koniec, powiadomiono: true } : { nazwa: a.nazwa, koniec: a.koniec }),
   };
   if (w.zalegle?.length) r.zalegle = w.zalegle.map((z) => ({ nazwa: z.nazwa, koniec: z.koniec }));
+  // Only the setting turned off is written: a record with it on reads as before.
+  if (w.dzwonPoZamknieciu === false) r.dzwonPoZamknieciu = false;
   if (rew !== undefined) r.rew = rew;
   return JSON.stringify(r);
 }

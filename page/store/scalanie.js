@@ -135,6 +135,7 @@ export function scalWartosci(baza, moje, zapisane) {
     aktywnyProfil: Math.min(Math.max(0, aktywny), profile.length - 1),
     eventowe: calosc(baza.eventowe, moje.eventowe, zapisane.eventowe),
     dzwiekAlarmu: calosc(baza.dzwiekAlarmu, moje.dzwiekAlarmu, zapisane.dzwiekAlarmu),
+    dzwonPoZamknieciu: calosc(baza.dzwonPoZamknieciu, moje.dzwonPoZamknieciu, zapisane.dzwonPoZamknieciu),
     alarmy: scalAlarmy(baza.alarmy, moje.alarmy, zapisane.alarmy),
     zalegle: scalZalegle(baza.zalegle, moje.zalegle, zapisane.zalegle),
   };

@@ -67,6 +67,15 @@ wait_ag2_match() {  # wait_ag2_match DATA_DIR REGEX: until the stored record mat
   return 1
 }
 
+no_alarm_title() {  # no_alarm_title SECONDS: the window's title never shows the alarm bell
+  local i
+  for i in $(seq $(($1 * 10))); do
+    xprop -id "$WINDOW" _NET_WM_NAME 2>/dev/null | grep -q $'\xF0\x9F\x94\x94' && return 1
+    sleep 0.1
+  done
+  return 0
+}
+
 # watch_page_start: the program, its window and the drawn page
 watch_page_start() {
   start_app
@@ -128,8 +137,9 @@ watch_on() {
 
   # Started again: the window, the alarm shown as fired, no second notification.
   if watch_page_start; then
-    sleep 3
     check "watch: started again, the window is back" test -n "$WINDOW"
+    # The page signals an alarm with its title (which the window shows) and a notification.
+    check "watch: the page does not signal the alarm again (title over 3 s)" no_alarm_title 3
     check "watch: no second notification (alarm notifications: $(alarm_notes))" test "$(alarm_notes)" = 1
     check "watch: the record has the alarm as fired, not missed" bash -c \
       "ag2_record '$data' | grep -q '\"powiadomiono\":true' && ! ag2_record '$data' | grep -q zalegle"
@@ -178,7 +188,8 @@ watch_setting_off() {
   new_user_folders
   data=$XDG_DATA_HOME/pl.agrolik.kalkulator
   bus_start && notes_start || { check "watch: bus for the setting" false; return; }
-  due=$(($(date +%s%3N) + 15000))
+  # Not due while the window is open; the next start is made to come after it.
+  due=$(($(date +%s%3N) + 120000))
   watch_local_storage "$data" "$(watch_record "$due" off)"
   watch_page_start || { check "watch: the program starts with the setting off" false; bus_stop; return; }
   sleep 2
@@ -207,7 +218,7 @@ watch_setting_off() {
 if [ -z "${HOST_TMP:-}" ]; then
   cd "$(dirname "$0")/../.." || exit 1
   . tests/host/lib.sh
-  . tests/host/ustawienia.sh
+  eval "$(sed -n '/^local_value()/,/^}/p; /^ag2_record()/p' tests/host/ustawienia.sh)"
   eval "$(sed -n '/^bus_start()/,/^}/p; /^bus_stop()/,/^}/p' tests/host/jedna_kopia.sh)"
   host_setup || exit 1
   watch_on

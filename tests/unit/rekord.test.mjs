@@ -27,12 +27,15 @@ test('a full record survives writing and reading unchanged', () => {
     dzwiekAlarmu: '',
     alarmy: [{ nazwa: 'Pszenica', koniec: TERAZ + 1.5 }, { nazwa: 'Kukurydza', koniec: TERAZ - MIN, powiadomiono: true }],
     zalegle: [{ nazwa: 'Burak <i>', koniec: TERAZ - 5 * 60 * MIN }, { nazwa: 'Len', koniec: TERAZ - 2 * 60 * MIN }],
+    dzwonPoZamknieciu: false,
   };
   const tekst = zbudujRekord(w, 41);
-  // The members of today's record come first and as they were; the note and the write
-  // counter are added after them, so a page that knows nothing of them reads it as before.
-  assert.deepEqual(Object.keys(JSON.parse(tekst)), ['profile', 'aktywnyProfil', 'eventowe', 'dzwiek', 'alarmy', 'zalegle', 'rew']);
-  assert.ok(tekst.startsWith(zbudujRekord({ ...w, zalegle: [] }).slice(0, -1) + ','));
+  // The members of today's record come first and as they were; the note, the setting
+  // turned off and the write counter are added after them, so a page that knows nothing
+  // of them reads it as before.
+  assert.deepEqual(Object.keys(JSON.parse(tekst)),
+    ['profile', 'aktywnyProfil', 'eventowe', 'dzwiek', 'alarmy', 'zalegle', 'dzwonPoZamknieciu', 'rew']);
+  assert.ok(tekst.startsWith(zbudujRekord({ ...w, zalegle: [], dzwonPoZamknieciu: true }).slice(0, -1) + ','));
   assert.deepEqual(odczytajRekord(tekst, TERAZ), w);
   assert.deepEqual(odczytajCaly(tekst), { w, rew: 41 });
 });
@@ -106,6 +109,8 @@ const PRZYPADKI = [
   ['sound turned off', rekord({ dzwiek: '' }), { dzwiekAlarmu: '' }],
   ['sound we do not ship', rekord({ dzwiek: 'dzwieki/inny.mp3' }), { dzwiekAlarmu: 'dzwieki/inny.mp3' }],
   ['sound that is not text', rekord({ dzwiek: null }), {}],
+  ['ringing after the window is closed: off only when stored as false', rekord({ dzwonPoZamknieciu: false }), { dzwonPoZamknieciu: false }],
+  ['ringing after the window is closed: anything else is on', rekord({ dzwonPoZamknieciu: 'nie' }), {}],
   ['alarm due 59 minutes ago stays, one due an hour ago goes (into the note, never having fired)',
     rekord({ alarmy: [{ nazwa: 'a', koniec: TERAZ - 59 * MIN }, { nazwa: 'b', koniec: TERAZ - 60 * MIN }, { nazwa: 'c', koniec: TERAZ - 61 * MIN }] }),
     { alarmy: [{ nazwa: 'a', koniec: TERAZ - 59 * MIN }], zalegle: [{ nazwa: 'c', koniec: TERAZ - 61 * MIN }, { nazwa: 'b', koniec: TERAZ - 60 * MIN }] }],

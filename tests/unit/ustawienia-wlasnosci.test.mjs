@@ -132,6 +132,7 @@ const stanPoprawny = fc.array(profil, { minLength: 1, maxLength: 5 }).chain((pro
   aktywnyProfil: fc.nat(profile.length - 1),
   eventowe: fc.array(roslina, { maxLength: 3 }),
   dzwiekAlarmu: fc.oneof(fc.constantFrom(DOMYSLNY_DZWIEK, 'dzwieki/krowa.mp3', ''), tekst),
+  dzwonPoZamknieciu: fc.boolean(),
   alarmy: fc.array(alarm, { maxLength: 12 }),
   zalegle,
 }, bezNull));
@@ -235,7 +236,7 @@ function sprawdzCoPrzetrwalo(r, w) {
 test('a state the application writes comes back unchanged, through the storage', () => {
   fc.assert(fc.property(stanPoprawny, (s) => {
     naStart();
-    Object.assign(ustawienia, { profile: s.profile, aktywnyProfil: s.aktywnyProfil, eventowe: s.eventowe, dzwiekAlarmu: s.dzwiekAlarmu, zalegle: s.zalegle });
+    Object.assign(ustawienia, { profile: s.profile, aktywnyProfil: s.aktywnyProfil, eventowe: s.eventowe, dzwiekAlarmu: s.dzwiekAlarmu, dzwonPoZamknieciu: s.dzwonPoZamknieciu, zalegle: s.zalegle });
     stan.alarmy = s.alarmy;
     const rew = odczytajCaly(magazyn.getItem(KLUCZ)).rew;
     zapisz();

@@ -67,10 +67,11 @@ void answerSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   try {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     Response r;
-    GBytes* bytes = shell->entry ? shell->entry->answer(uri ? uri : "", r) : nullptr;
+    // The program's own answers first: any other path would be answered with the page.
+    const bool own = shell->channel && shell->channel->answer(request::pathOf(uri ? uri : "", kOrigin), r);
+    GBytes* bytes = !own && shell->entry ? shell->entry->answer(uri ? uri : "", r) : nullptr;
     if (!bytes) {
-      if (!shell->channel || !shell->channel->answer(request::pathOf(uri ? uri : "", kOrigin), r))
-        r = answer(*shell->app->files, uri ? uri : "", kOrigin);
+      if (!own) r = answer(*shell->app->files, uri ? uri : "", kOrigin);
       auto* body = new std::string(std::move(r.body));
       // The stream takes the body as it is: no copy.
       bytes = g_bytes_new_with_free_func(
