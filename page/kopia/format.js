@@ -351,15 +351,18 @@ export function opiszKopie(k) {
  * @param {Kopia} k
  * @param {number} teraz
  * @param {Wartosci['zalegle']} zalegle the note as it is now
+ * @param {boolean} [dzwonPoZamknieciu] this computer's setting for alarms with the window
+ *   closed, which a backup does not carry: it stays as it is
  * @returns {Wartosci}
  */
-export function wartosciZKopii(k, teraz, zalegle) {
+export function wartosciZKopii(k, teraz, zalegle, dzwonPoZamknieciu = true) {
   const minione = k.alarmy.filter((a) => a.koniec <= teraz).map((a) => ({ nazwa: a.nazwa, koniec: a.koniec }));
   return {
     profile: k.profile,
     aktywnyProfil: k.aktywnyProfil,
     eventowe: k.eventowe,
     dzwiekAlarmu: k.dzwiek,
+    dzwonPoZamknieciu,
     alarmy: k.alarmy.filter((a) => a.koniec > teraz),
     zalegle: uporzadkujZalegle([...zalegle, ...minione]),
   };

@@ -211,7 +211,7 @@ async function zastap() {
   }
   const przed = kopiaWartosci();
   try {
-    await podstaw(wartosciZKopii(kopia, teraz(), ustawienia.zalegle), dzwieki);
+    await podstaw(wartosciZKopii(kopia, teraz(), ustawienia.zalegle, ustawienia.dzwonPoZamknieciu), dzwieki);
   } catch (e) {
     pokazWynik(`Kopia nie została wczytana: nie udało się zapisać dźwięków w pamięci programu (${e instanceof Error ? e.message : String(e)}).\nTwoje dane się nie zmieniły.`, 'blad');
     return;
