@@ -91,8 +91,8 @@ watch_on() {
     return
   fi
   # Far enough ahead for the start and the close on a busy machine (the page is drawn
-  # in 5 to 20 s on two shared cores); the close follows the drawing at once.
-  due=$(($(date +%s%3N) + 40000))
+  # in 5 to 30 s on two shared cores); the close follows the drawing at once.
+  due=$(($(date +%s%3N) + 60000))
   watch_local_storage "$data" "$(watch_record "$due")"
   if ! watch_page_start; then
     check "watch: the program starts with its alarm ($(head -c 300 "$HOST_TMP/app.err"))" false
