@@ -1,4 +1,4 @@
-// Exports: pozycjaEventowa(wpis, i), polacz(eventowe, katalog), wszystkiePozycje(), przygotujSzukanie(s), filtruj(pozycje, opcje, poziomy), sortuj(pozycje, sort), zapytaj(katalog, eventowe, opcje, poziomy), odczytajPoziomy(), mojPoziom(f, poziomy), widoczne() — the catalog list as the user filters and orders it.
+// Exports: pozycjaEventowa(wpis, i), polacz(eventowe, katalog), wszystkiePozycje(), przygotujSzukanie(s), filtruj(pozycje, opcje, poziomy), filtrujMiejsca(pozycje, opcje, poziomy), sortuj(pozycje, sort), zapytaj(katalog, eventowe, opcje, poziomy), odczytajPoziomy(), mojPoziom(f, poziomy), widoczne() — the catalog list as the user filters and orders it.
 
 import { stan, ustawienia } from '../stan.js';
 import { DANE } from './dane.js';
@@ -120,6 +120,35 @@ function odczytajPole(id, zapas) {
 }
 
 /**
+ * The names of a list of records lower-cased, kept with the list so that a search
+ * keystroke lower-cases no name again: `nazwy` holds the name each entry was made from,
+ * and an entry whose record's name is no longer that one is made anew.
+ * @type {WeakMap<ReadonlyArray<Pozycja>, {nazwy: string[], male: string[]}>}
+ */
+const maleNazwy = new WeakMap();
+
+/**
+ * @param {ReadonlyArray<Pozycja>} pozycje
+ * @returns {string[]} each record's name lower-cased, by position
+ */
+function malymi(pozycje) {
+  let m = maleNazwy.get(pozycje);
+  if (!m) {
+    m = { nazwy: [], male: [] };
+    maleNazwy.set(pozycje, m);
+  }
+  const { nazwy, male } = m;
+  for (let i = 0; i < pozycje.length; i++) {
+    const n = pozycje[i].n;
+    if (nazwy[i] !== n) {
+      nazwy[i] = n;
+      male[i] = n.toLowerCase();
+    }
+  }
+  return male;
+}
+
+/**
  * Records that pass the view's filters, in their given order. The first step that
  * decides ends the test; a search text lifts the event hiding and the level gate.
  * @param {ReadonlyArray<Pozycja>} pozycje
@@ -128,22 +157,60 @@ function odczytajPole(id, zapas) {
  * @returns {Pozycja[]}
  */
 export function filtruj(pozycje, opcje, poziomy) {
+  const miejsca = filtrujMiejsca(pozycje, opcje, poziomy);
+  /** @type {Pozycja[]} */
+  const wynik = new Array(miejsca.length);
+  for (let i = 0; i < miejsca.length; i++) wynik[i] = pozycje[miejsca[i]];
+  return wynik;
+}
+
+/**
+ * What `filtruj` keeps, as the records' positions in `pozycje`: a list of tens of
+ * thousands of records is filtered at each keystroke, and positions cost the collector
+ * nothing.
+ * @param {ReadonlyArray<Pozycja>} pozycje
+ * @param {Omit<OpcjeZapytania, 'sort'>} opcje
+ * @param {Poziomy} poziomy
+ * @returns {Int32Array}
+ */
+export function filtrujMiejsca(pozycje, opcje, poziomy) {
   const q = przygotujSzukanie(opcje.szukaj);
   const { grupa, teren, odmiana, tylkoMoje, pokazEventy } = opcje;
-  return pozycje.filter((p) => {
-    if (grupa !== 'wszystko' && p.t !== grupa) return false;
-    if (teren !== 'wszystko' && p.f !== teren) return false;
-    if (odmiana !== 'wszystko' && (p.odm || 'zwykla') !== odmiana) return false;
-    if (q !== '' && !p.n.toLowerCase().includes(q)) return false;
-    if (p.wlasna !== undefined) return true;
-    if (q !== '') return true;
-    if (!pokazEventy && p.evt !== undefined) return false;
-    if (tylkoMoje) {
-      if (p.ban !== undefined) return !(p.ban > poziomy.bahama);
-      if (p.lvl !== undefined && p.lvl !== 0) return !(p.lvl > mojPoziom(p.f, poziomy));
+  const male = q !== '' ? malymi(pozycje) : null;
+  // Every step is a test of the record alone, so their order changes nothing kept; a
+  // search with no other filter then reads no record at all.
+  const wszystkie = grupa === 'wszystko' && teren === 'wszystko' && odmiana === 'wszystko';
+  const miejsca = new Int32Array(pozycje.length);
+  let ile = 0;
+  for (let i = 0; i < pozycje.length; i++) {
+    if (male && !male[i].includes(q)) continue;
+    if (!wszystkie || !male) {
+      const p = pozycje[i];
+      if (grupa !== 'wszystko' && p.t !== grupa) continue;
+      if (teren !== 'wszystko' && p.f !== teren) continue;
+      if (odmiana !== 'wszystko' && (p.odm || 'zwykla') !== odmiana) continue;
+      if (!male && p.wlasna === undefined && !przezBramke(p, pokazEventy, tylkoMoje, poziomy)) continue;
     }
-    return true;
-  });
+    miejsca[ile++] = i;
+  }
+  return miejsca.subarray(0, ile);
+}
+
+/**
+ * Whether a catalog record shows without a search: event items only when asked for,
+ * and only what the player's level (or bananas) reaches when only theirs are asked for.
+ * @param {Pozycja} p
+ * @param {boolean} pokazEventy
+ * @param {boolean} tylkoMoje
+ * @param {Poziomy} poziomy
+ */
+function przezBramke(p, pokazEventy, tylkoMoje, poziomy) {
+  if (!pokazEventy && p.evt !== undefined) return false;
+  if (tylkoMoje) {
+    if (p.ban !== undefined) return !(p.ban > poziomy.bahama);
+    if (p.lvl !== undefined && p.lvl !== 0) return !(p.lvl > mojPoziom(p.f, poziomy));
+  }
+  return true;
 }
 
 /**
@@ -160,16 +227,16 @@ function porownajKlucz(a, b) {
 }
 
 /**
- * Sort keys per order. The user's plants carry no level: under 'lvl' they stand before
- * every catalog record. Under 'pdh' a record with neither experience nor time has no
- * ratio (NaN) and stands after all others.
- * @type {Record<string, (p: Pozycja) => Array<number|string>>}
+ * Sort keys per order, one function per part of the key. The user's plants carry no
+ * level: under 'lvl' they stand before every catalog record. Under 'pdh' a record with
+ * neither experience nor time has no ratio (NaN) and stands after all others.
+ * @type {Record<string, Array<(p: Pozycja) => number|string>>}
  */
 const KLUCZE = {
-  lvl: (p) => [p.wlasna !== undefined || p.lvl === undefined ? -Infinity : p.lvl, p.n],
-  nazwa: (p) => [p.n],
-  czas: (p) => [p.sek],
-  pdh: (p) => [-p.pd / p.sek],
+  lvl: [(p) => (p.wlasna !== undefined || p.lvl === undefined ? -Infinity : p.lvl), (p) => p.n],
+  nazwa: [(p) => p.n],
+  czas: [(p) => p.sek],
+  pdh: [(p) => -p.pd / p.sek],
 };
 
 /**
@@ -179,17 +246,25 @@ const KLUCZE = {
  * @returns {Pozycja[]}
  */
 export function sortuj(pozycje, sort) {
-  const klucz = Object.hasOwn(KLUCZE, sort) ? KLUCZE[sort] : null;
-  if (!klucz) return pozycje.slice();
-  const opisane = pozycje.map((p, i) => ({ p, i, k: klucz(p) }));
-  opisane.sort((a, b) => {
-    for (let j = 0; j < a.k.length; j++) {
-      const r = porownajKlucz(a.k[j], b.k[j]);
-      if (r !== 0) return r;
-    }
-    return a.i - b.i;
+  const czesci = Object.hasOwn(KLUCZE, sort) ? KLUCZE[sort] : null;
+  if (!czesci) return pozycje.slice();
+  // Positions sorted against one column of values per part of the key: no object or
+  // array per record, which at tens of thousands of records is what the time went to
+  // (the collector's, above all).
+  const n = pozycje.length;
+  const kolumny = czesci.map((k) => {
+    const kolumna = new Array(n);
+    for (let i = 0; i < n; i++) kolumna[i] = k(pozycje[i]);
+    return kolumna;
   });
-  return opisane.map((o) => o.p);
+  const miejsca = new Array(n);
+  for (let i = 0; i < n; i++) miejsca[i] = i;
+  const [k0, k1] = kolumny;
+  miejsca.sort(kolumny.length === 1
+    ? (a, b) => porownajKlucz(k0[a], k0[b]) || a - b
+    : (a, b) => porownajKlucz(k0[a], k0[b]) || porownajKlucz(k1[a], k1[b]) || a - b);
+  for (let i = 0; i < n; i++) miejsca[i] = pozycje[miejsca[i]];
+  return miejsca;
 }
 
 /**

@@ -139,6 +139,19 @@ test('filter: each step in order, with the first deciding', () => {
   }
 });
 
+test('search of one list again and again: a record renamed or replaced in it is found by its new name only', () => {
+  const lista = katalog();
+  const szukaj = (q) => nazwy(filtruj(lista, { ...WSZYSTKO, szukaj: q }, NAJWYZEJ));
+  assert.deepEqual(szukaj('pszen'), ['Pszenica', 'Pszenica czerwona']);
+  lista[8] = { ...lista[8], n: 'Owies' };
+  lista[9].n = 'Jęczmień ozimy';
+  assert.deepEqual(szukaj('pszen'), []);
+  assert.deepEqual(szukaj('OWIES'), ['Owies']);
+  assert.deepEqual(szukaj('ĘCZ'), ['Jęczmień ozimy']);
+  lista.push({ ...lista[0], n: 'Pszenżyto' });
+  assert.deepEqual(szukaj('pszen'), ['Pszenżyto']);
+});
+
 test('mojPoziom: bananas on Bahamarama, main level elsewhere', () => {
   const p = { glowna: 120, bahama: 7 };
   assert.deepEqual(['glowna', 'bahama', 'mroczna'].map((f) => mojPoziom(f, p)), [120, 7, 120]);
