@@ -57,35 +57,113 @@ export const NAZWY_ODMIANY = { kolorowa: 'kolor', neonowa: 'neon', specjalna: 's
  */
 
 /**
+ * The lines of the list without an object per line, for lists of tens of thousands of
+ * records redrawn at each keystroke: the visible records (`miejsca`, their positions in
+ * the records, or null for all of them) and the lines where a header stands before one
+ * (`naglowki`, in order, with their `teksty`); `ile` lines in all. Every other line is
+ * the next record's, so a line's record and its offset follow from the headers above it.
+ * @typedef {{miejsca: ArrayLike<number>|null, ile: number, naglowki: number[], teksty: string[]}} UkladListy
+ */
+
+/**
+ * @param {ReadonlyArray<Pozycja>} pozycje the records
+ * @param {ArrayLike<number>|null} miejsca positions in `pozycje` of the visible records, in
+ *   order; null: all of them
+ * @param {OpcjeListy} o
+ * @returns {UkladListy}
+ */
+export function ukladListy(pozycje, miejsca, o) {
+  const n = miejsca ? miejsca.length : pozycje.length;
+  /** @type {number[]} */
+  const naglowki = [];
+  /** @type {string[]} */
+  const teksty = [];
+  if (o.naglowek || o.grupowanie) {
+    /** @type {string|null} */
+    let poprzedni = null;
+    /** @type {string|undefined} */
+    let poprzT;
+    /** @type {string|undefined} */
+    let poprzF;
+    for (let i = 0; i < n; i++) {
+      const p = pozycje[miejsca ? miejsca[i] : i];
+      let nowy = false;
+      let tekst = '';
+      if (o.naglowek) {
+        tekst = o.naglowek(p);
+        nowy = tekst !== poprzedni;
+        poprzedni = tekst;
+      } else {
+        // A new group where the category (or, with every area shown, the area) changes.
+        nowy = i === 0 || p.t !== poprzT || (o.pokazTeren && p.f !== poprzF);
+        if (nowy) tekst = o.etykietaGrupy(p.t) + (o.pokazTeren ? ' · ' + o.nazwaTerenu(p.f) : '');
+        poprzT = p.t;
+        poprzF = p.f;
+      }
+      if (nowy) {
+        naglowki.push(i + naglowki.length);
+        teksty.push(tekst);
+      }
+    }
+  }
+  return { miejsca, ile: n + naglowki.length, naglowki, teksty };
+}
+
+/**
+ * How many headers stand on lines before line k.
+ * @param {UkladListy} u
+ * @param {number} k
+ */
+export function naglowkowPrzed(u, k) {
+  const t = u.naglowki;
+  let lo = 0, hi = t.length;
+  while (lo < hi) {
+    const s = (lo + hi) >>> 1;
+    if (t[s] < k) lo = s + 1;
+    else hi = s;
+  }
+  return lo;
+}
+
+/**
+ * Line k of a layout as an entry of the list.
+ * @param {ReadonlyArray<Pozycja>} pozycje the records the layout was made of
+ * @param {OpcjeListy} o
+ * @param {UkladListy} u
+ * @param {number} k
+ * @returns {WpisListy}
+ */
+export function wpisUkladu(pozycje, o, u, k) {
+  const h = naglowkowPrzed(u, k);
+  if (u.naglowki[h] === k) return { naglowek: u.teksty[h] };
+  const p = pozycje[u.miejsca ? u.miejsca[k - h] : k - h];
+  let teren = null;
+  if (!o.grupowanie) teren = o.etykietaGrupy(p.t) + ' · ' + o.nazwaTerenu(p.f);
+  else if (o.pokazTeren) teren = o.nazwaTerenu(p.f);
+  const odmiana = p.odm ? (NAZWY_ODMIANY[p.odm] ?? p.odm) : null;
+  return { p, teren, odmiana };
+}
+
+/**
+ * Offset of line k from the first line, every header `naglowek` and every row `wiersz` high.
+ * @param {UkladListy} u
+ * @param {number} k
+ * @param {number} naglowek
+ * @param {number} wiersz
+ */
+export function przesuniecieLinii(u, k, naglowek, wiersz) {
+  const h = naglowkowPrzed(u, k);
+  return h * naglowek + (k - h) * wiersz;
+}
+
+/**
  * @param {ReadonlyArray<Pozycja>} w the visible records in order
  * @param {OpcjeListy} o
  * @returns {WpisListy[]}
  */
 export function wpisyListy(w, o) {
-  /** @type {WpisListy[]} */
-  const wpisy = [];
-  let poprzedni = null;
-  for (const p of w) {
-    if (o.naglowek) {
-      const tekst = o.naglowek(p);
-      if (tekst !== poprzedni) {
-        wpisy.push({ naglowek: tekst });
-        poprzedni = tekst;
-      }
-    } else if (o.grupowanie) {
-      const klucz = o.pokazTeren ? p.t + '|' + p.f : p.t;
-      if (klucz !== poprzedni) {
-        wpisy.push({ naglowek: o.etykietaGrupy(p.t) + (o.pokazTeren ? ' · ' + o.nazwaTerenu(p.f) : '') });
-        poprzedni = klucz;
-      }
-    }
-    let teren = null;
-    if (!o.grupowanie) teren = o.etykietaGrupy(p.t) + ' · ' + o.nazwaTerenu(p.f);
-    else if (o.pokazTeren) teren = o.nazwaTerenu(p.f);
-    const odmiana = p.odm ? (NAZWY_ODMIANY[p.odm] ?? p.odm) : null;
-    wpisy.push({ p, teren, odmiana });
-  }
-  return wpisy;
+  const u = ukladListy(w, null, o);
+  return Array.from({ length: u.ile }, (_, k) => wpisUkladu(w, o, u, k));
 }
 
 /**
@@ -99,18 +177,45 @@ export function wpisyListy(w, o) {
  * @returns {{a: number, b: number}} entries [a, b) are built now
  */
 export function oknoListy(wysokosci, poczatek, gora, widok, zapas) {
-  const n = wysokosci.length;
-  let razem = poczatek;
-  for (const h of wysokosci) razem += h;
+  const przed = [0];
+  for (const h of wysokosci) przed.push(przed[przed.length - 1] + h);
+  return oknoWgPrzesuniec((k) => przed[k], wysokosci.length, poczatek, gora, widok, zapas);
+}
+
+/**
+ * The same window from the entries' offsets, found by halving, so that a list of tens
+ * of thousands of entries costs no walk through them at each scroll event.
+ * @param {(k: number) => number} przed offset of entry k from the first (k up to n)
+ * @param {number} n number of entries
+ * @param {number} poczatek
+ * @param {number} gora
+ * @param {number} widok
+ * @param {number} zapas
+ * @returns {{a: number, b: number}}
+ */
+export function oknoWgPrzesuniec(przed, n, poczatek, gora, widok, zapas) {
   // A shorter list than before: the browser will pull the scroll back, so build what
   // will then be in view.
-  const g = Math.max(0, Math.min(gora, razem - widok));
-  let y = poczatek;
-  let a = 0;
-  while (a < n && y + wysokosci[a] < g - zapas) y += wysokosci[a++];
-  let b = a;
-  while (b < n && y < g + widok + zapas) y += wysokosci[b++];
+  const g = Math.max(0, Math.min(gora, poczatek + przed(n) - widok));
+  // The first entry whose end reaches the margin above the view, and the first after it
+  // that starts below the margin under the view.
+  const a = pierwszy(1, n + 1, (k) => poczatek + przed(k) >= g - zapas) - 1;
+  const b = pierwszy(a, n, (k) => poczatek + przed(k) >= g + widok + zapas);
   return { a, b };
+}
+
+/**
+ * The first k in [od, do) for which `warunek(k)` holds, or `do`; it holds from some k on.
+ * @param {number} od @param {number} do_ @param {(k: number) => boolean} warunek
+ */
+function pierwszy(od, do_, warunek) {
+  let lo = od, hi = do_;
+  while (lo < hi) {
+    const s = (lo + hi) >>> 1;
+    if (warunek(s)) hi = s;
+    else lo = s + 1;
+  }
+  return lo;
 }
 
 /** @type {Readonly<Record<string, string>>} */

@@ -15,16 +15,19 @@
 import { stan, ustawienia } from '../stan.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
 import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
-import { wszystkiePozycje, polacz, sortuj, filtruj, odczytajPoziomy } from '../catalog/zapytanie.js';
+import { wszystkiePozycje, polacz, sortuj, filtruj, filtrujMiejsca, odczytajPoziomy } from '../catalog/zapytanie.js';
 import { fmtCzas } from '../format.js';
 import { rysujKarte } from './karta.js';
 import { el, $ } from './dom.js';
 import {
-  TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow,
+  TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, ukladListy, wpisUkladu, przesuniecieLinii, naglowkowPrzed,
+  oknoWgPrzesuniec, podsumowanieFiltrow,
 } from './lista-model.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 /** @typedef {import('./lista-model.js').WpisListy} WpisListy */
+/** @typedef {import('./lista-model.js').OpcjeListy} OpcjeListy */
+/** @typedef {import('./lista-model.js').UkladListy} UkladListy */
 
 /**
  * What the list draws while the planner is on.
@@ -261,9 +264,11 @@ function zaslepka(wys) {
 // ---------------------------------------------------------------- drawing
 
 /**
- * The current drawing: every line of the list as data, their heights and
- * running offsets, and the stretches not built yet, each stood in for by a placeholder.
- * @type {null | {lista: HTMLElement, wpisy: WpisListy[], wysokosci: number[], przed: number[],
+ * The current drawing: the records shown and the list's lines laid out over them (an
+ * entry is made of a line only when it is built), each line's offset, and the
+ * stretches not built yet, each stood in for by a placeholder.
+ * @type {null | {lista: HTMLElement, pozycje: ReadonlyArray<Pozycja>, opcje: OpcjeListy, uklad: UkladListy,
+ *   przed: (k: number) => number,
  *   luki: {od: number, do: number, el: HTMLElement}[], fokus: string|null, fokusuj: HTMLElement|null,
  *   figury: ((p: Pozycja) => Figury|null) | null}}
  */
@@ -319,7 +324,7 @@ function kluczFokusu(lista) {
  */
 function zbuduj(a, b) {
   if (!rys) return;
-  const { luki, wpisy, przed } = rys;
+  const { luki, przed, pozycje, opcje, uklad } = rys;
   for (let i = 0; i < luki.length; i++) {
     const l = luki[i];
     if (l.do <= a || l.od >= b) continue;
@@ -328,12 +333,12 @@ function zbuduj(a, b) {
     const frag = document.createDocumentFragment();
     const nowe = [];
     if (s > l.od) {
-      const z = zaslepka(przed[s] - przed[l.od]);
+      const z = zaslepka(przed(s) - przed(l.od));
       frag.append(z);
       nowe.push({ od: l.od, do: s, el: z });
     }
     for (let k = s; k < e; k++) {
-      const linijka = linia(wpisy[k]);
+      const linijka = linia(wpisUkladu(pozycje, opcje, uklad, k));
       indeksyLinii.set(linijka, k);
       frag.append(linijka);
       if (rys.fokus && linijka.classList.contains('poz')) {
@@ -342,7 +347,7 @@ function zbuduj(a, b) {
       }
     }
     if (e < l.do) {
-      const z = zaslepka(przed[l.do] - przed[e]);
+      const z = zaslepka(przed(l.do) - przed(e));
       frag.append(z);
       nowe.push({ od: e, do: l.do, el: z });
     }
@@ -360,11 +365,12 @@ function dobuduj() {
   if (!rys || !rys.luki.length) return;
   const wym = wymiaryListy(rys.lista);
   // Until the first layout the height is unknown; a tall guess only builds more at once.
-  const { a, b } = oknoListy(rys.wysokosci, wysokosciLinii().licznik, wym.gora, wym.widok || 1200, ZAPAS);
+  const { uklad } = rys;
+  const { a, b } = oknoWgPrzesuniec(rys.przed, uklad.ile, wysokosciLinii().licznik, wym.gora, wym.widok || 1200, ZAPAS);
   zbuduj(a, b);
-  let h = Math.min(a, rys.wpisy.length - 1);
-  while (h > 0 && !('naglowek' in rys.wpisy[h])) h--;
-  if ('naglowek' in rys.wpisy[h]) zbuduj(h, h + 1);
+  // The last header at or above the first line built.
+  const h = naglowkowPrzed(uklad, Math.min(a, uklad.ile - 1) + 1);
+  if (h > 0) zbuduj(uklad.naglowki[h - 1], uklad.naglowki[h - 1] + 1);
   if (rys.fokusuj) {
     if (document.activeElement === document.body || document.activeElement === null) rys.fokusuj.focus({ preventScroll: true });
     rys.fokus = null;
@@ -378,13 +384,17 @@ function dobuduj() {
 /** @type {{pozycje: Pozycja[], eventowe: string, sort: string, wynik: Pozycja[]} | null} */
 let uporzadkowane = null;
 
+/**
+ * The records in order and the positions of those the filters let through.
+ * @returns {{pozycje: Pozycja[], miejsca: Int32Array}}
+ */
 function widoczne() {
   const eventowe = JSON.stringify(ustawienia.eventowe);
-  const u = uporzadkowane;
+  let u = uporzadkowane;
   if (!u || u.pozycje !== DANE.pozycje || u.eventowe !== eventowe || u.sort !== stan.sort) {
-    uporzadkowane = { pozycje: DANE.pozycje, eventowe, sort: stan.sort, wynik: sortuj(polacz(ustawienia.eventowe, DANE.pozycje), stan.sort) };
+    u = uporzadkowane = { pozycje: DANE.pozycje, eventowe, sort: stan.sort, wynik: sortuj(polacz(ustawienia.eventowe, DANE.pozycje), stan.sort) };
   }
-  return filtruj(/** @type {NonNullable<typeof uporzadkowane>} */ (uporzadkowane).wynik, stan, odczytajPoziomy());
+  return { pozycje: u.wynik, miejsca: filtrujMiejsca(u.wynik, stan, odczytajPoziomy()) };
 }
 
 /**
@@ -414,8 +424,9 @@ export function rysujListe() {
   // While the planner is on, it gives the order and each row's figures; the filters
   // are the list's own.
   const plan = planer.plan((pozycje) => filtruj(pozycje, stan, odczytajPoziomy()));
-  const w = plan ? plan.pozycje : widoczne();
-  if (w.length === 0) {
+  const { pozycje, miejsca } = plan ? { pozycje: plan.pozycje, miejsca: null } : widoczne();
+  const ile = miejsca ? miejsca.length : pozycje.length;
+  if (ile === 0) {
     rys = null;
     if (plan) lista.replaceChildren(liniaPlanu(plan.linia), el('p', 'pusto', plan.pusto));
     else lista.replaceChildren(el('p', 'pusto', TEKST_PUSTEJ_LISTY));
@@ -423,25 +434,21 @@ export function rysujListe() {
   }
   // A ranking has no groups: the planner's list is headed only by farm, when it ranks both.
   const grupowanie = !plan && stan.sort === 'lvl';
-  const wpisy = wpisyListy(w, {
+  /** @type {OpcjeListy} */
+  const opcje = {
     grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu, naglowek: plan?.naglowek ?? null,
-  });
+  };
+  const uklad = ukladListy(pozycje, miejsca, opcje);
   const h = wysokosciLinii();
-  const wysokosci = new Array(wpisy.length);
-  const przed = new Array(wpisy.length + 1);
-  przed[0] = 0;
-  for (let i = 0; i < wpisy.length; i++) {
-    const e = wpisy[i];
-    wysokosci[i] = 'naglowek' in e ? h.naglowek : h.wiersz;
-    przed[i + 1] = przed[i] + wysokosci[i];
-  }
-  const calosc = zaslepka(przed[wpisy.length]);
+  /** @param {number} k */
+  const przed = (k) => przesuniecieLinii(uklad, k, h.naglowek, h.wiersz);
+  const calosc = zaslepka(przed(uklad.ile));
   indeksyLinii = new WeakMap();
   rys = {
-    lista, wpisy, wysokosci, przed, luki: [{ od: 0, do: wpisy.length, el: calosc }], fokus, fokusuj: null,
+    lista, pozycje, opcje, uklad, przed, luki: [{ od: 0, do: uklad.ile, el: calosc }], fokus, fokusuj: null,
     figury: plan ? plan.figury : null,
   };
-  lista.replaceChildren(plan ? liniaPlanu(plan.linia) : el('div', 'licznik', tekstLicznika(w.length, grupowanie)), calosc);
+  lista.replaceChildren(plan ? liniaPlanu(plan.linia) : el('div', 'licznik', tekstLicznika(ile, grupowanie)), calosc);
   dobuduj();
 }
 

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  formaPozycji, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow,
+  formaPozycji, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow, ukladListy, wpisUkladu,
 } from '../../page/views/lista-model.js';
 import { GRUPY, TERENY, ODMIANY } from '../../page/catalog/dane.js';
 
@@ -66,6 +66,41 @@ test('a ranking in parts: a heading where the part changes, never a category hea
     '# Farma Główna · PD', 'A [Uprawy · Farma Główna] {}', 'D [Zagrody · Farma Główna] {kolor}',
     '# Bahamarama · TPD', 'B [Uprawy · Bahamarama] {}',
   ]);
+});
+
+test('a layout over chosen positions: a header before every record when each starts a group, entries as the list of those records gives', () => {
+  // Level order across categories: every record may start a group, so there are as many
+  // headers as records.
+  const pozycje = Array.from({ length: 40 }, (_, i) => ({ n: `R${i}`, t: i % 2 ? 'uprawy' : 'zagrody', f: i % 3 ? 'glowna' : 'bahama' }));
+  const miejsca = [...Array(40).keys()].filter((i) => i !== 12);
+  for (const o of [opcje(true, true), opcje(true, false), opcje(false, false)]) {
+    const u = ukladListy(pozycje, miejsca, o);
+    const wybrane = miejsca.map((i) => pozycje[i]);
+    assert.deepEqual(Array.from({ length: u.ile }, (_, k) => wpisUkladu(pozycje, o, u, k)), wpisyListy(wybrane, o));
+  }
+  const u = ukladListy(pozycje, miejsca, opcje(true, false));
+  assert.equal(u.ile, 2 * miejsca.length - 1, 'a header at each change of category (R11 and R13 share theirs)');
+});
+
+test('the window from running offsets is the one a walk through the heights finds', () => {
+  // A walk from the top, as a reference.
+  const walk = (h, poczatek, gora, widok, zapas) => {
+    let razem = poczatek;
+    for (const x of h) razem += x;
+    const g = Math.max(0, Math.min(gora, razem - widok));
+    let y = poczatek, a = 0;
+    while (a < h.length && y + h[a] < g - zapas) y += h[a++];
+    let b = a;
+    while (b < h.length && y < g + widok + zapas) y += h[b++];
+    return { a, b };
+  };
+  const h = Array.from({ length: 300 }, (_, i) => (i % 7 === 0 || i % 11 === 0 ? 34 : 52));
+  for (const gora of [0, 1, 33, 34, 35, 400, 5000, 12345, 14000, 99999]) {
+    for (const [poczatek, widok, zapas] of [[36, 700, 400], [0, 1200, 0], [36, 1, 400]]) {
+      assert.deepEqual(oknoListy(h, poczatek, gora, widok, zapas), walk(h, poczatek, gora, widok, zapas), `${gora} ${poczatek} ${widok} ${zapas}`);
+    }
+  }
+  assert.deepEqual(oknoListy([], 36, 100, 500, 400), { a: 0, b: 0 });
 });
 
 test('window of entries built at once covers the view and its margin', () => {
