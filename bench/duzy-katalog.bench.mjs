@@ -5,11 +5,12 @@
 // wait of a 50 ms timer, and the longest task the browser reports); then starts of the
 // page with it imported (reloads: time to the first frame with list rows and the longest
 // task meanwhile); and for the 8 MB catalog, a search keystroke to the end of the next
-// frame with every record shown. Goals: no stall or task over 100 ms, keystroke p95 at
-// most 50 ms.
+// frame with every record shown, and the main thread's CPU time per keystroke (Chromium's
+// own count, which the machine's load does not stretch). Goals: no stall or task over
+// 100 ms, keystroke p95 at most 50 ms.
 //
-//   node bench/duzy-katalog.bench.mjs [--www DIR] [--starty N]
-//   (--www: a page built elsewhere, e.g. from an older commit, to compare with)
+//   node bench/duzy-katalog.bench.mjs [--www-maly DIR] [--starty N] [--tylko 8MB]
+//   (--www-maly: a small page built elsewhere, e.g. from an older commit, to compare with)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
@@ -23,6 +24,8 @@ const KORZEN = resolve(import.meta.dirname, '..');
 const arg = process.argv.slice(2);
 const opcja = (n, d) => { const i = arg.indexOf(n); return i >= 0 ? arg[i + 1] : d; };
 const STARTY = Number(opcja('--starty', 3));
+// '--tylko 8MB': only the catalogs whose file name holds that text.
+const TYLKO = opcja('--tylko', '');
 // Always the small page: the catalog comes from the import. '--www' is not the full page here.
 let www = opcja('--www-maly');
 if (!www) {
@@ -63,13 +66,44 @@ function czujnik() {
   };
 }
 
+/**
+ * The main thread's CPU time of each keystroke, from before the key to the end of the
+ * frame after it, as Chromium counts it (thread time, so another process's load does not
+ * stretch it); the metrics call's own time is taken off.
+ * @param {import('playwright-core').Page} page
+ * @param {string[]} klawisze
+ */
+async function czasProcesoraKlawiszy(page, klawisze) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const miary = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value * 1000]));
+  const wynik = { watek: [], skrypty: [], uklad: [] };
+  for (const k of klawisze) {
+    const n = await page.evaluate(() => /** @type {any} */ (window).__proby.length);
+    const a = await miary();
+    await page.keyboard.press(k);
+    await page.evaluate((n) => new Promise((r) => {
+      const w = /** @type {any} */ (window);
+      w.__czekaj = () => { if (w.__proby.length > n) r(undefined); };
+      w.__czekaj();
+    }), n);
+    const b = await miary();
+    wynik.watek.push(b.ThreadTime - a.ThreadTime - (b.DevToolsCommandDuration - a.DevToolsCommandDuration));
+    wynik.skrypty.push(b.ScriptDuration - a.ScriptDuration);
+    wynik.uklad.push(b.LayoutDuration - a.LayoutDuration + b.RecalcStyleDuration - a.RecalcStyleDuration);
+    await page.waitForTimeout(30);
+  }
+  await cdp.detach();
+  return wynik;
+}
+
 const NAZWY = ['pelny-8MB.json', 'obrazki-9999.zip', 'polskie-1,5M.json'];
 const tmp = mkdtempSync(join(tmpdir(), 'agrolik-duzy-bench-'));
 const serwer = await serwerStatyczny(www);
 const przegladarka = await uruchomPrzegladarke();
 try {
   console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} cores`);
-  for (const w of wrogiePliki().filter((x) => NAZWY.includes(x.nazwa))) {
+  for (const w of wrogiePliki().filter((x) => NAZWY.includes(x.nazwa) && x.nazwa.includes(TYLKO))) {
     const sciezka = join(tmp, w.nazwa);
     writeFileSync(sciezka, w.bajty());
     const kontekst = await przegladarka.newContext({ viewport: { width: 1280, height: 860 } });
@@ -113,22 +147,25 @@ try {
           const t0 = e.timeStamp;
           requestAnimationFrame(() => {
             const k = new MessageChannel();
-            k.port1.onmessage = () => w.__proby.push(performance.now() - t0);
+            k.port1.onmessage = () => { w.__proby.push(performance.now() - t0); w.__czekaj?.(); };
             k.port2.postMessage(0);
           });
         });
       });
       await page.focus('#szukajka');
+      const klawisze = [];
       for (let r = 0; r < 2; r++) {
-        for (const s of ['uprawa', '0657', 'a']) {
-          await page.keyboard.type(s, { delay: 80 });
-          for (let i = 0; i < s.length; i++) await page.keyboard.press('Backspace', { delay: 80 });
-        }
+        for (const s of ['uprawa', '0657', 'a']) klawisze.push(...s, ...Array(s.length).fill('Backspace'));
       }
+      for (const k of klawisze) await page.keyboard.press(k, { delay: 80 });
       const proby = await page.evaluate(() => /** @type {any} */ (window).__proby);
       console.log(`  search keystroke -> end of next frame (${proby.length} keystrokes, ${await page.textContent('.licznik')}): `
         + `p50 ${ms(kwantyl(proby, 0.5))}, p95 ${ms(kwantyl(proby, 0.95))}, max ${ms(Math.max(...proby))} (goal p95 at most 50 ms); `
         + `calibration, an unchanged frame p95 ${ms(kwantyl(puste, 0.95))}`);
+      const cpu = await czasProcesoraKlawiszy(page, klawisze);
+      console.log(`  the same keystrokes, main thread's CPU time from the key to the end of the next frame: `
+        + `p50 ${ms(kwantyl(cpu.watek, 0.5))}, p95 ${ms(kwantyl(cpu.watek, 0.95))}, max ${ms(Math.max(...cpu.watek))}; `
+        + `of it scripts p50 ${ms(kwantyl(cpu.skrypty, 0.5))}, style and layout p50 ${ms(kwantyl(cpu.uklad, 0.5))}`);
     }
     await kontekst.close();
   }
