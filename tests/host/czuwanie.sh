@@ -220,6 +220,7 @@ if [ -z "${HOST_TMP:-}" ]; then
   . tests/host/lib.sh
   eval "$(sed -n '/^local_value()/,/^}/p; /^ag2_record()/p' tests/host/ustawienia.sh)"
   eval "$(sed -n '/^bus_start()/,/^}/p; /^bus_stop()/,/^}/p' tests/host/jedna_kopia.sh)"
+  export -f local_value ag2_record
   host_setup || exit 1
   watch_on
   watch_second_start
