@@ -32,6 +32,7 @@ import {
 import { bezpiecznie } from './bezpiecznie.js';
 import { podepnijProgram } from './alarms/do-programu.js';
 import { czyLokalny } from './lokalny.js';
+import { powiedzOPrzywroceniu } from './przywrocono.js';
 
 /**
  * Clicks: the first matching row wins. "Nearest" rows look at the clicked element and
@@ -179,7 +180,7 @@ async function start() {
   for (const krok of [zapamietajTytul, podepnij, wczytaj, podepnijProgram, rysujWyborProfilu]) bezpiecznie(krok);
   bezpiecznie(() => pokazUszkodzenie(uszkodzenie()));
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
-  for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle]) bezpiecznie(krok);
+  for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle, powiedzOPrzywroceniu]) bezpiecznie(krok);
   setInterval(() => {
     tykaj();
     bezpiecznie(tykajPlaner);

@@ -19,6 +19,7 @@
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/gpu_probe.h"
 #include "shell/gtk/page_channel.h"
+#include "shell/gtk/page_recovery.h"
 #include "shell/gtk/watch_handover.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
@@ -167,7 +168,10 @@ std::string dataFolder(const char* base, std::string_view identifier, const char
   GChars path(g_build_filename(base, id.c_str(), nullptr));
   if (g_mkdir_with_parents(path.get(), 0700) != 0)
     throw StartError(std::string("cannot create the ") + what + " folder " + path.get() + ": " +
-                     std::strerror(errno));
+                         std::strerror(errno),
+                     std::string("Nie można utworzyć folderu ") + path.get() +
+                         ", w którym Agrolik trzyma swoje dane. Sprawdź, czy na dysku jest wolne miejsce "
+                         "i czy możesz zapisywać w swoim folderze domowym, a potem uruchom program ponownie.");
   return path.get();
 }
 
@@ -251,6 +255,7 @@ GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::stri
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const std::string entry = std::string(kOrigin) + "/" + std::string(app.entryDocument);
+  gtk::keepPageAlive(shell.view, shell.window, entry);
   webkit_web_view_load_uri(shell.view, entry.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);

@@ -59,9 +59,14 @@ const wchar_t* runtimeArchFolder() {
 
 RuntimeChoice chooseRuntime(const std::vector<RuntimeRegistration>& found,
                             const std::function<bool(const std::wstring&)>& fileExists) {
+  const std::string page = toUtf8(kRuntimeDownloadPage);
   if (found.empty())
-    throw StartError("no Microsoft Edge WebView2 runtime is installed (no EdgeUpdate client " +
-                     toUtf8(kRuntimeClientId) + " in HKLM or HKCU)");
+    throw RuntimeProblem("no Microsoft Edge WebView2 runtime is installed (no EdgeUpdate client " +
+                             toUtf8(kRuntimeClientId) + " in HKLM or HKCU)",
+                         "Brakuje składnika Microsoft Edge WebView2 Runtime, w którym Agrolik wyświetla swoje "
+                         "okno. Pobierz go bezpłatnie ze strony Microsoftu: " + page +
+                             " („Evergreen Bootstrapper”), zainstaluj i uruchom Agrolika ponownie. "
+                             "Wystarczy też instalacja tylko dla Twojego konta, bez administratora.");
   std::optional<RuntimeChoice> best;
   std::wstring newestSeen, problems;
   for (const RuntimeRegistration& r : found) {
@@ -88,9 +93,15 @@ RuntimeChoice chooseRuntime(const std::vector<RuntimeRegistration>& found,
   }
   if (best) return *best;
   if (compareVersions(newestSeen, kMinimumRuntimeVersion) < 0)
-    throw StartError("the Microsoft Edge WebView2 runtime is too old (" + toUtf8(newestSeen) +
-                     ", at least " + toUtf8(kMinimumRuntimeVersion) + " is needed)");
-  throw StartError("the Microsoft Edge WebView2 runtime is registered but not usable" + toUtf8(problems));
+    throw RuntimeProblem("the Microsoft Edge WebView2 runtime is too old (" + toUtf8(newestSeen) + ", at least " +
+                             toUtf8(kMinimumRuntimeVersion) + " is needed)",
+                         "Składnik Microsoft Edge WebView2 Runtime na tym komputerze jest za stary (wersja " +
+                             toUtf8(newestSeen) + ", potrzebna co najmniej " + toUtf8(kMinimumRuntimeVersion) +
+                             "). Zaktualizuj go ze strony Microsoftu: " + page +
+                             " i uruchom Agrolika ponownie.");
+  throw RuntimeProblem("the Microsoft Edge WebView2 runtime is registered but not usable" + toUtf8(problems),
+                       "Składnik Microsoft Edge WebView2 Runtime jest zarejestrowany, ale brakuje jego plików. "
+                       "Zainstaluj go ponownie ze strony Microsoftu: " + page + " i uruchom Agrolika ponownie.");
 }
 
 namespace {

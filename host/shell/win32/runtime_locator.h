@@ -1,6 +1,8 @@
 // Finding the installed Evergreen WebView2 runtime without Microsoft's loader DLL.
 #pragma once
 
+#include "app/app_context.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,15 @@ namespace agrolik::win32 {
 // which needs runtime 100.0.1185.39; the shell asks for the May 2022 runtime
 // 101.0.1210.39, a little later than that.
 inline constexpr wchar_t kMinimumRuntimeVersion[] = L"101.0.1210.39";
+
+// Microsoft's page with the runtime's installers, which the README names too.
+inline constexpr wchar_t kRuntimeDownloadPage[] = L"https://developer.microsoft.com/microsoft-edge/webview2/";
+
+// A start failure that installing or updating the runtime mends: the player is
+// offered its download page.
+struct RuntimeProblem : StartError {
+  using StartError::StartError;
+};
 
 // The EdgeUpdate client under which the Evergreen runtime registers itself.
 inline constexpr wchar_t kRuntimeClientId[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
