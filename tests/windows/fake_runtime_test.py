@@ -6,8 +6,9 @@ links, the alarm title, permissions, closing with status 0 once the webview's
 browser process has ended (window closed, logout), a second start while the first
 runs, alarms that ring with the window closed (the notification-area icon, the
 notification at the due second, the window made again by a second start, the
-fired list handed back), and a start failure with the right text for each step
-that can fail.
+fired list handed back), a start failure with the right text for each step that
+can fail, told in a message box that the process waits for (no runtime, a runtime
+that never answers), and a page whose renderer or browser process dies brought back.
 
 Usage (under an X server, e.g. xvfb-run): fake_runtime_test.py AGROLIK.EXE FAKE.DLL WWW
 WINEPREFIX must name a prefix; the runtime registration is removed afterwards."""
@@ -26,6 +27,9 @@ STATE_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 VERSION = "120.0.2210.91"
 PREFIX = "błąd uruchomienia Agrolika: "
+FAILURE_BOX = "Agrolik — błąd uruchomienia"
+CRASH_BOX = "Agrolik — strona przestała działać"
+X11_CLOSE = os.environ.get("X11_CLOSE", "build/tests/host/x11-close")
 
 results = []
 
@@ -77,6 +81,29 @@ def run(exe, scenario, workdir):
     proc = subprocess.run(["wine", exe], env=env, capture_output=True, timeout=180)
     lines = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
     return proc.returncode, proc.stderr.decode("utf-8", "replace").replace("\r", ""), lines
+
+
+def utf8_env():
+    return dict(os.environ, LC_ALL="C.UTF-8")
+
+
+def find_window(name, seconds, proc=None):
+    """The X window of a wine window titled exactly `name`, or None after `seconds`."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], env=utf8_env(),
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        if proc is not None and proc.poll() is not None:
+            return None
+        time.sleep(0.2)
+    return None
+
+
+def close_window(window):
+    """What a window manager sends for the close button: wine makes it a box's Cancel."""
+    subprocess.run([X11_CLOSE, window], check=False)
 
 
 def value(lines, key):
@@ -157,7 +184,7 @@ def check_running(exe, www, workdir, dpi):
     check("a scale change moves the window to the rectangle Windows suggests",
           value(lines, "dpi-changed") == "100 80 2036 1409", value(lines, "dpi-changed"))
     check("closing the window waits for the browser process to end (it writes local storage as it ends)",
-          in_order(lines, "closing", "exit-event-added", "closed", "browser-exited", "exit-event-removed")
+          in_order(lines, "exit-event-added", "closing", "closed", "browser-exited", "exit-event-removed")
           and "browser-process-id given" not in lines, str(lines[-6:]))
 
 
@@ -397,6 +424,115 @@ def check_watch_logout(exe, workdir):
           and "watch-query-end-session answer=1" in lines and balloon_at(lines) is None, f"{status} {lines[-5:]}")
 
 
+def check_no_runtime(exe, workdir):
+    """No runtime registered: the reason in a message box, which the process waits for."""
+    proc = subprocess.Popen(["wine", exe], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    box = find_window(FAILURE_BOX, 120, proc)
+    check("no runtime: a message box tells it", box is not None)
+    if box:
+        time.sleep(0.5)
+        check("no runtime: the process waits for the message box", proc.poll() is None)
+        shot = os.path.join(workdir, "no-runtime.png")
+        subprocess.run(["import", "-window", "root", shot], check=False)
+        if os.environ.get("WINDOWS_KEEP"):
+            print(f"     screenshot: {shot}")
+        close_window(box)
+    try:
+        _, err = proc.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        _, err = proc.communicate()
+    err = err.decode("utf-8", "replace").replace("\r", "")
+    check("no runtime: non-zero status and the technical line on stderr once it is closed",
+          proc.returncode not in (0, None) and err.startswith(PREFIX + "no Microsoft Edge WebView2 runtime is installed"),
+          f"{proc.returncode} {err!r}")
+
+
+def check_bounded_start(exe, workdir):
+    """A runtime that never answers: a second start meanwhile waits, the first tells
+    the time-out in a message box, lets go, and ends non-zero; the second then runs."""
+    first_log, second_log = (os.path.join(workdir, n) for n in ("stuck.log", "after-stuck.log"))
+    for log in (first_log, second_log):
+        if os.path.exists(log):
+            os.remove(log)
+    started = time.time()
+    first = subprocess.Popen(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=first_log,
+                                                     AGROLIK_FAKE_SCENARIO="never-calls-back"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    for _ in range(600):
+        if "never-calling-back" in read_log(first_log) or first.poll() is not None:
+            break
+        time.sleep(0.1)
+    second = subprocess.Popen(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=second_log, AGROLIK_FAKE_SCENARIO=""),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    time.sleep(8)
+    check("stuck start: a second start meanwhile does not end silently (it waits)",
+          second.poll() is None and read_log(second_log) == [], f"{second.poll()} {read_log(second_log)[:2]}")
+    box = find_window(FAILURE_BOX, 120, first)
+    waited = time.time() - started
+    check(f"stuck start: the time-out is told in a message box after the 30 s limit (after {waited:.0f} s)",
+          box is not None and waited >= 29)
+    if box:
+        time.sleep(0.5)
+        check("stuck start: the process waits for the message box", first.poll() is None)
+        close_window(box)
+    try:
+        _, err = first.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        first.kill()
+        _, err = first.communicate()
+    err = err.decode("utf-8", "replace").replace("\r", "")
+    check("stuck start: non-zero status, the time-out on stderr",
+          first.returncode not in (0, None)
+          and err.startswith(PREFIX + "the WebView2 runtime did not get the webview ready within 30 s"),
+          f"{first.returncode} {err!r}")
+    try:
+        second.communicate(timeout=180)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        second.communicate()
+    check("stuck start: the waiting second start runs once the first has let go, and closes with 0",
+          second.returncode == 0 and "closed" in read_log(second_log), f"{second.returncode} {read_log(second_log)[-2:]}")
+
+
+def check_recovery(exe, workdir):
+    """A page whose process dies comes back marked as restored; the third death
+    within a minute is a question, not a reload loop."""
+    entry = "navigate http://agrolik.localhost/index.html"
+    status, stderr, lines = run(exe, "page-crash", workdir)
+    check("renderer died: the page is loaded again, marked as restored, then the program closes with 0",
+          status == 0 and "process-failed-handler-added" in lines
+          and [l for l in lines if l.startswith("navigate ")] == [entry, entry + "#przywrocono"]
+          and in_order(lines, "process-failed 1", entry + "#przywrocono", "closed"), f"{status} {lines[-5:]}")
+
+    status, stderr, lines = run(exe, "browser-crash", workdir)
+    creates = [i for i, l in enumerate(lines) if l.startswith("create ")]
+    check("browser process died: a new environment and controller, the page back marked as restored",
+          status == 0 and len(creates) == 2 and lines.index("process-failed 0") < creates[1]
+          and in_order(lines[creates[1]:], entry + "#przywrocono", "closed"), f"{status} {stderr!r} {lines[-5:]}")
+
+    log = os.path.join(workdir, "crash-loop.log")
+    if os.path.exists(log):
+        os.remove(log)
+    proc = subprocess.Popen(["wine", exe], env=dict(os.environ, AGROLIK_FAKE_LOG=log, AGROLIK_FAKE_SCENARIO="crash-loop"),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    box = find_window(CRASH_BOX, 120, proc)
+    check("a page that keeps dying: the third death in a minute is a question", box is not None)
+    if box:
+        time.sleep(1)
+        navigations = [l for l in read_log(log) if l.startswith("navigate ")]
+        check("a page that keeps dying: loaded three times, not again while asking", len(navigations) == 3,
+              str(navigations))
+        close_window(box)
+    try:
+        status = proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        status = "timeout"
+    check("a page that keeps dying: Cancel closes the program with 0", status == 0 and "closed" in read_log(log),
+          f"{status} {read_log(log)[-3:]}")
+
+
 def main():
     exe, dll, www = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as workdir:
@@ -406,8 +542,11 @@ def main():
             dst.write(src.read())
         location = os.path.join(workdir, "Application")
         try:
+            check_no_runtime(exe, workdir)
             register(workdir, VERSION, location, 96)
             check_running(exe, www, workdir, 96)
+            check_recovery(exe, workdir)
+            check_bounded_start(exe, workdir)
             check_second_start(exe, workdir)
             check_watch(exe, workdir)
             check_watch_click(exe, workdir)

@@ -1,9 +1,11 @@
 // The Windows shell's decisions, run under wine: window geometry at a given scale,
 // which links leave the window, the title bar during an alarm, how a response
 // reaches WebView2, which messages end the program, finding the runtime, our COM
-// objects' manners, one copy per player, and the texts of the watch kept with the
-// window closed.
+// objects' manners, one copy per player, the texts of the watch kept with the
+// window closed, and what a failed webview process brings.
 #include <gtest/gtest.h>
+
+#include <sddl.h>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "assets/compiled_in_files.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/dpi.h"
+#include "shell/win32/page_recovery.h"
 #include "shell/win32/runtime_locator.h"
 #include "shell/win32/shell_logic.h"
 #include "shell/win32/single_instance.h"
@@ -468,6 +471,88 @@ TEST(WatchText, UnixTimeAndTheSystemClockAgree) {
   EXPECT_EQ(t.wDay, 17);
   EXPECT_EQ(t.wHour, 2);
   EXPECT_GT(unixMsNow(), 1'700'000'000'000);
+}
+
+TEST(SingleInstance, OneWindowClassPerUser) {
+  EXPECT_EQ(mainWindowClass(L"S-1-5-21-1-2-3-1001"), L"AgrolikMainWindow.S-1-5-21-1-2-3-1001");
+  EXPECT_NE(mainWindowClass(L"S-1-5-21-1-2-3-1001"), mainWindowClass(L"S-1-5-21-1-2-3-1002"));
+}
+
+// A copy run as administrator makes the mutex so that a normal start may only wait
+// on it: CreateMutexW then fails with ERROR_ACCESS_DENIED, which is a copy running,
+// never "no other copy".
+TEST(SingleInstance, AMutexThisUserMayNotTakeIsACopyRunning) {
+  using namespace std::chrono_literals;
+  const std::wstring id = L"pl.agrolik.test.denied." + std::to_wstring(GetCurrentProcessId());
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100000;;;WD)", SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));  // SYNCHRONIZE only
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  HANDLE elevated = CreateMutexW(&attributes, FALSE, instanceMutexName(id, currentUserSid()).c_str());
+  LocalFree(descriptor);
+  ASSERT_NE(elevated, nullptr);
+  SetLastError(0);
+  HANDLE plain = CreateMutexW(nullptr, FALSE, instanceMutexName(id, currentUserSid()).c_str());
+  EXPECT_EQ(plain, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the case under test";
+  if (plain) CloseHandle(plain);
+
+  const SingleInstance second(id, L"AgrolikNoSuchWindowClass", 200ms);
+  EXPECT_EQ(second.start(), Start::Unreachable);
+  CloseHandle(elevated);
+  const SingleInstance after(id, L"AgrolikNoSuchWindowClass", 0ms);
+  EXPECT_EQ(after.start(), Start::First);
+}
+
+// The running copy's window while its webview starts answers "still starting": the
+// second start waits for it (its patience for that), rather than ending at once.
+int startingAnswersLeft = 0;
+LRESULT CALLBACK startingWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == bringToFrontMessage()) {
+    if (startingAnswersLeft > 0) {
+      --startingAnswersLeft;
+      return kStillStarting;
+    }
+    return kBroughtToFront;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST(SingleInstance, ACopyStillStartingIsWaitedFor) {
+  using namespace std::chrono_literals;
+  const std::wstring id = L"pl.agrolik.test.starting." + std::to_wstring(GetCurrentProcessId());
+  const wchar_t* windowClass = L"AgrolikTestStartingWindow";
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = startingWindow;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = windowClass;
+  ASSERT_TRUE(RegisterClassExW(&wc));
+  HWND window = CreateWindowExW(0, windowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  const SingleInstance first(id, L"AgrolikNoSuchWindowClass", 0ms);
+  ASSERT_EQ(first.start(), Start::First);
+  struct Case {
+    int stillStarting;
+    std::chrono::milliseconds startingPatience;
+    Start expected;
+  };
+  for (const Case& c : {Case{0, 0ms, Start::HandedOver}, Case{3, 5000ms, Start::HandedOver},
+                        Case{1, 0ms, Start::Unreachable}}) {
+    startingAnswersLeft = c.stillStarting;
+    const SingleInstance second(id, windowClass, 0ms, c.startingPatience);
+    EXPECT_EQ(second.start(), c.expected) << c.stillStarting << " answers of still starting";
+  }
+  DestroyWindow(window);
+  UnregisterClassW(windowClass, wc.hInstance);
+}
+
+TEST(PageRecovery, TheRendererIsReloadedTheBrowserProcessRemadeTheRestLeft) {
+  EXPECT_EQ(recoveryFor(wv2::kBrowserProcessExited), Recovery::NewWebView);
+  EXPECT_EQ(recoveryFor(wv2::kRenderProcessExited), Recovery::ReloadPage);
+  EXPECT_EQ(recoveryFor(wv2::kRenderProcessUnresponsive), Recovery::None);
+  for (int helper = 3; helper <= 9; ++helper) EXPECT_EQ(recoveryFor(helper), Recovery::None) << helper;
 }
 
 }  // namespace

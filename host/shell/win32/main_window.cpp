@@ -7,20 +7,25 @@
 #include <shlwapi.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/app_context.h"
+#include "app/page_crashes.h"
 #include "assets/compiled_in_files.h"
 #include "assets/request_handler.h"
 #include "shell/shell.h"
 #include "shell/win32/com_objects.h"
 #include "shell/win32/dpi.h"
+#include "shell/win32/page_recovery.h"
 #include "shell/win32/runtime_locator.h"
 #include "shell/win32/shell_logic.h"
 #include "shell/win32/single_instance.h"
+#include "shell/win32/start_deadline.h"
 #include "shell/win32/text.h"
 #include "shell/win32/watch_mode.h"
 #include "shell/win32/webview2_api.h"
@@ -31,7 +36,6 @@ namespace {
 using namespace win32;
 
 constexpr wchar_t kOrigin[] = L"http://agrolik.localhost";
-constexpr wchar_t kWindowClass[] = L"AgrolikMainWindow";
 constexpr int kIconResource = 32512;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = 0;
@@ -43,6 +47,9 @@ constexpr wchar_t kBrowserArguments[] =
     L"--disable-features=IntensiveWakeUpThrottling";
 // Posted to the window to open the links that wait in `linksToOpen_`.
 constexpr UINT kOpenLinksMessage = WM_APP + 1;
+// Posted when a process of the webview failed: wParam the ProcessFailed kind,
+// lParam the webview generation it concerns.
+constexpr UINT kRecoverMessage = WM_APP + 2;
 
 [[noreturn]] void fail(const std::string& what, HRESULT hr) {
   throw StartError(what + " failed: " + describeHresult(hr));
@@ -86,7 +93,10 @@ std::wstring takeTaskMemString(LPWSTR s) {
 class MainWindow {
  public:
   MainWindow(const AppContext& app, Watcher& watcher)
-      : app_(app), title_(toWide(app.window.title)), files_(app.files ? *app.files : compiledInFiles()),
+      : app_(app),
+        title_(toWide(app.window.title)),
+        windowClass_(mainWindowClass(currentUserSid())),
+        files_(app.files ? *app.files : compiledInFiles()),
         watcher_(watcher) {}
 
   ~MainWindow() {
@@ -108,7 +118,7 @@ class MainWindow {
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kWindowClass;
+    wc.lpszClassName = windowClass_.c_str();
     // Made again after a watch with the window closed: the class is still there.
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
       fail("RegisterClassExW", HRESULT_FROM_WIN32(GetLastError()));
@@ -124,34 +134,36 @@ class MainWindow {
                                     kStyle, kExStyle, dpi);
     const RECT place = centredIn(info.rcWork, outer.cx, outer.cy);
 
-    hwnd_ = CreateWindowExW(kExStyle, kWindowClass, title_.c_str(), kStyle, place.left, place.top,
+    hwnd_ = CreateWindowExW(kExStyle, windowClass_.c_str(), title_.c_str(), kStyle, place.left, place.top,
                             outer.cx, outer.cy, nullptr, nullptr, instance, this);
     if (!hwnd_) fail("CreateWindowExW", HRESULT_FROM_WIN32(GetLastError()));
+    // A copy run as administrator still hears a second start of the same user's
+    // (User Interface Privilege Isolation drops other messages from below).
+    ChangeWindowMessageFilterEx(hwnd_, bringToFrontMessage(), MSGFLT_ALLOW, nullptr);
   }
 
   // Starts the webview and runs the window's messages until it is ready to show
-  // the page; throws StartError when any step fails.
+  // the page; throws StartError when any step fails or it is not ready in time.
   void startWebView(wv2::CreateEnvironmentInternal createEnvironment, const std::wstring& dataFolder,
                     const std::wstring& targetVersion) {
-    auto* options = new EnvironmentOptionsObject(kBrowserArguments, targetVersion);
-    auto* onEnvironment = new Handler<wv2::EnvironmentCompletedHandler, HRESULT, wv2::Environment*>(
-        wv2::IID_EnvironmentCompletedHandler,
-        [this](HRESULT result, wv2::Environment* environment) { return environmentReady(result, environment); },
-        failureSink());
-    const HRESULT hr = createEnvironment(TRUE, wv2::kRuntimeInstalled, dataFolder.c_str(), options, onEnvironment);
-    onEnvironment->Release();
-    options->Release();
-    if (FAILED(hr)) fail("creating the WebView2 environment", hr);
-
-    MSG msg;
-    while (!ready_ && error_.empty()) {
-      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-      if (got <= 0) {
-        error_ = "the message loop ended while the webview was starting";
+    createEnvironment_ = createEnvironment;
+    dataFolder_ = dataFolder;
+    targetVersion_ = targetVersion;
+    beginEnvironment();
+    if (!error_.empty()) throw StartError(error_);
+    switch (handleMessagesUntil([this] { return ready_ || !error_.empty(); }, kStartLimitMs)) {
+      case StartWait::Done:
         break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+      case StartWait::LoopEnded:
+        if (error_.empty()) error_ = "the message loop ended while the webview was starting";
+        break;
+      case StartWait::TimedOut:
+        throw RuntimeProblem(
+            "the WebView2 runtime did not get the webview ready within " + std::to_string(kStartLimitMs / 1000) + " s",
+            "Składnik Microsoft Edge WebView2 Runtime nie przygotował okna Agrolika w ciągu " +
+                std::to_string(kStartLimitMs / 1000) +
+                " sekund. Uruchom Agrolika jeszcze raz; jeśli to się powtarza, uruchom ponownie komputer albo "
+                "zainstaluj WebView2 ponownie ze strony Microsoftu: " + toUtf8(kRuntimeDownloadPage) + ".");
     }
     if (!error_.empty()) throw StartError(error_);
   }
@@ -190,19 +202,60 @@ class MainWindow {
     if (!PostMessageW(hwnd_, kOpenLinksMessage, 0, 0)) linksToOpen_.pop_back();
   }
 
+  // A step of making the webview failed: at start that is the start failure; when
+  // a new one was being made for a page that died, the player is told and the
+  // program closes (its alarms are in the settings record).
+  void webViewFailed(const std::string& what) {
+    if (!running_) {
+      if (error_.empty()) error_ = what;
+      return;
+    }
+    std::fprintf(stderr, "agrolik: the webview could not be made again: %s\n", what.c_str());
+    std::fflush(stderr);
+    recovering_ = false;
+    tellRecoveryFailed(hwnd_, what.c_str());
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+  }
+
+  // Asks the runtime for an environment; what it answers arrives in environmentReady.
+  // The handlers hold only a weak link to this window: a runtime that answers after
+  // the start was given up finds no one there.
+  void beginEnvironment() {
+    std::weak_ptr<int> alive = life_;
+    const unsigned generation = generation_;
+    auto* options = new EnvironmentOptionsObject(kBrowserArguments, targetVersion_);
+    auto* onEnvironment = new Handler<wv2::EnvironmentCompletedHandler, HRESULT, wv2::Environment*>(
+        wv2::IID_EnvironmentCompletedHandler,
+        [this, alive, generation](HRESULT result, wv2::Environment* environment) {
+          if (alive.expired() || generation != generation_) return S_OK;
+          return environmentReady(result, environment);
+        },
+        failureSink());
+    const HRESULT hr = createEnvironment_(TRUE, wv2::kRuntimeInstalled, dataFolder_.c_str(), options, onEnvironment);
+    onEnvironment->Release();
+    options->Release();
+    if (FAILED(hr)) webViewFailed("creating the WebView2 environment failed: " + describeHresult(hr));
+  }
+
   HRESULT environmentReady(HRESULT result, wv2::Environment* environment) {
     if (FAILED(result) || !environment) {
-      error_ = "creating the WebView2 environment failed: " + describeHresult(FAILED(result) ? result : E_POINTER);
+      webViewFailed("creating the WebView2 environment failed: " + describeHresult(FAILED(result) ? result : E_POINTER));
       return S_OK;
     }
     environment_.share(environment);
+    watchBrowserExit();
+    std::weak_ptr<int> alive = life_;
+    const unsigned generation = generation_;
     auto* onController = new Handler<wv2::ControllerCompletedHandler, HRESULT, wv2::Controller*>(
         wv2::IID_ControllerCompletedHandler,
-        [this](HRESULT r, wv2::Controller* controller) { return controllerReady(r, controller); },
+        [this, alive, generation](HRESULT r, wv2::Controller* controller) {
+          if (alive.expired() || generation != generation_) return S_OK;
+          return controllerReady(r, controller);
+        },
         failureSink());
     const HRESULT hr = environment_->CreateCoreWebView2Controller(hwnd_, onController);
     onController->Release();
-    if (FAILED(hr)) error_ = "CreateCoreWebView2Controller failed: " + describeHresult(hr);
+    if (FAILED(hr)) webViewFailed("CreateCoreWebView2Controller failed: " + describeHresult(hr));
     return S_OK;
   }
 
@@ -212,10 +265,81 @@ class MainWindow {
       controller_.share(controller);
       configure();
       ready_ = true;
+      if (recovering_) {
+        recovering_ = false;
+        controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+      }
     } catch (const StartError& e) {
-      error_ = e.what();
+      webViewFailed(e.what());
     }
     return S_OK;
+  }
+
+  // The browser process is watched from the start, not only at close: one that
+  // ends first (a logout reaches the runtime's processes before this window) is
+  // seen at once, so a close does not wait for it in vain, and a webview left dead
+  // while the program goes on is made again.
+  void watchBrowserExit() {
+    browserExited_ = false;
+    if (FAILED(environment_->QueryInterface(wv2::IID_Environment5, reinterpret_cast<void**>(environment5_.put()))))
+      return;
+    const unsigned generation = generation_;
+    std::weak_ptr<int> alive = life_;
+    auto* onExit = new Handler<wv2::BrowserProcessExitedEventHandler, wv2::Environment*, IUnknown*>(
+        wv2::IID_BrowserProcessExitedEventHandler,
+        [this, alive, generation](wv2::Environment*, IUnknown*) {
+          if (alive.expired() || generation != generation_) return S_OK;
+          browserExited_ = true;
+          if (running_ && !closing_ && !sessionEnding_)
+            PostMessageW(hwnd_, kRecoverMessage, wv2::kBrowserProcessExited, generation);
+          return S_OK;
+        },
+        failureSink());
+    if (FAILED(environment5_->add_BrowserProcessExited(onExit, &exitToken_))) environment5_.reset();
+    onExit->Release();
+  }
+
+  void stopWatchingBrowserExit() {
+    if (environment5_) environment5_->remove_BrowserProcessExited(exitToken_);
+    environment5_.reset();
+  }
+
+  // After kRecoverMessage: the page loaded again, or a new webview where the
+  // browser process went; the third failure within a minute asks the player first.
+  void recover(int kind, unsigned generation) {
+    if (closing_ || recovering_ || asking_ || generation != generation_) return;
+    const Recovery what = recoveryFor(kind);
+    if (what == Recovery::None) return;
+    std::fprintf(stderr, "agrolik: a process of the webview failed (kind %d); the page is brought back\n", kind);
+    std::fflush(stderr);
+    if (crashes_.crashed(static_cast<std::int64_t>(GetTickCount64())) == PageCrashes::Answer::TellPlayer) {
+      asking_ = true;
+      const bool again = askToTryAgain(hwnd_);
+      asking_ = false;
+      if (!again) {
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        return;
+      }
+      crashes_.forget();
+    }
+    if (what == Recovery::ReloadPage && webview_) {
+      if (SUCCEEDED(webview_->Navigate(entryUri(true).c_str()))) return;
+    }
+    // A new environment and controller: the old ones went with their browser process.
+    recovering_ = true;
+    ++generation_;
+    stopWatchingBrowserExit();
+    if (controller_) controller_->Close();
+    controller_.reset();
+    webview_.reset();
+    environment_.reset();
+    beginEnvironment();
+  }
+
+  std::wstring entryUri(bool restored) const {
+    std::wstring uri = std::wstring(kOrigin) + L"/" + toWide(app_.entryDocument);
+    if (restored) uri += toWide(kRestoredMark);
+    return uri;
   }
 
   void configure() {
@@ -325,9 +449,24 @@ class MainWindow {
     onMessage->Release();
     check(hr, "ICoreWebView2::add_WebMessageReceived");
 
+    const unsigned generation = generation_;
+    auto* onFailed = new Handler<wv2::ProcessFailedEventHandler, wv2::WebView*, wv2::ProcessFailedEventArgs*>(
+        wv2::IID_ProcessFailedEventHandler,
+        [this, generation](wv2::WebView*, wv2::ProcessFailedEventArgs* args) {
+          if (!hwnd_) return S_OK;
+          int kind = -1;
+          // Not from inside the runtime's call: the window's own message does it.
+          if (SUCCEEDED(args->get_ProcessFailedKind(&kind)) && recoveryFor(kind) != Recovery::None)
+            PostMessageW(hwnd_, kRecoverMessage, static_cast<WPARAM>(kind), generation);
+          return S_OK;
+        },
+        failureSink());
+    hr = webview_->add_ProcessFailed(onFailed, &token);
+    onFailed->Release();
+    check(hr, "ICoreWebView2::add_ProcessFailed");
+
     fitWebViewToWindow();
-    const std::wstring entry = std::wstring(kOrigin) + L"/" + toWide(app_.entryDocument);
-    check(webview_->Navigate(entry.c_str()), "ICoreWebView2::Navigate");
+    check(webview_->Navigate(entryUri(recovering_).c_str()), "ICoreWebView2::Navigate");
   }
 
   // Every request for our origin is answered from the embedded files; the body is
@@ -378,31 +517,20 @@ class MainWindow {
   // on a timer of its own and, as it ends, whatever is left. Runtimes since
   // 1.0.992.28 tell when it has ended; with an older one its process is watched.
   void closeWebViewAndWait() {
-    if (!controller_) return;
-    ComRef<wv2::Environment5> environment5;
-    wv2::EventToken token{};
-    if (environment_ &&
-        SUCCEEDED(environment_->QueryInterface(wv2::IID_Environment5, reinterpret_cast<void**>(environment5.put())))) {
-      auto* onExit = new Handler<wv2::BrowserProcessExitedEventHandler, wv2::Environment*, IUnknown*>(
-          wv2::IID_BrowserProcessExitedEventHandler,
-          [this](wv2::Environment*, IUnknown*) {
-            browserExited_ = true;
-            return S_OK;
-          },
-          failureSink());
-      if (FAILED(environment5->add_BrowserProcessExited(onExit, &token))) environment5.reset();
-      onExit->Release();
+    if (!controller_) {
+      stopWatchingBrowserExit();
+      return;
     }
     HANDLE process = nullptr;
     UINT32 pid = 0;
-    if (!environment5 && webview_ && SUCCEEDED(webview_->get_BrowserProcessId(&pid)) && pid)
+    if (!environment5_ && webview_ && SUCCEEDED(webview_->get_BrowserProcessId(&pid)) && pid)
       process = OpenProcess(SYNCHRONIZE, FALSE, pid);
 
     controller_->Close();
     controller_.reset();
     webview_.reset();
-    if (environment5 || process) waitForBrowserExit(process);
-    if (environment5) environment5->remove_BrowserProcessExited(token);
+    if ((environment5_ && !browserExited_) || process) waitForBrowserExit(process);
+    stopWatchingBrowserExit();
     if (process) CloseHandle(process);
   }
 
@@ -469,6 +597,9 @@ class MainWindow {
       case WM_SIZE:
         fitWebViewToWindow();
         return 0;
+      case kRecoverMessage:
+        recover(static_cast<int>(wParam), static_cast<unsigned>(lParam));
+        return 0;
       case kOpenLinksMessage:
         while (!linksToOpen_.empty()) {
           const std::wstring uri = std::move(linksToOpen_.front());
@@ -489,6 +620,14 @@ class MainWindow {
         if (!running_) {
           if (message == WM_CLOSE) return DefWindowProcW(hwnd_, message, wParam, lParam);
           return message == WM_QUERYENDSESSION ? TRUE : 0;
+        }
+        // The runtime's processes may be ended before this window hears of the
+        // session's end: no new webview is made for them while it is under way,
+        // and one that was called off gets its webview back if it died meanwhile.
+        if (message == WM_QUERYENDSESSION) sessionEnding_ = true;
+        if (message == WM_ENDSESSION && !wParam) {
+          sessionEnding_ = false;
+          if (browserExited_ && !closing_) PostMessageW(hwnd_, kRecoverMessage, wv2::kBrowserProcessExited, generation_);
         }
         switch (endingFor(message, wParam)) {
           case Ending::AllowSessionEnd:
@@ -515,12 +654,13 @@ class MainWindow {
       }
       default:
         if (message == bringToFrontMessage()) {
-          // While the webview starts the window is still hidden; it comes up in
-          // front of the others once it is ready anyway. A window that is closing
-          // says no: the second start tries again until this copy has gone (its
-          // patience outlasts kBrowserExitWaitMs) and then runs itself.
+          // While the webview starts the window is still hidden: the second start
+          // is told to wait, since this start may yet fail (and let go). A window
+          // that is closing says no: the second start tries again until this copy
+          // has gone (its patience outlasts kBrowserExitWaitMs) and then runs itself.
           if (closing_) return 0;
-          if (running_) bringToFront(hwnd_);
+          if (!running_) return kStillStarting;
+          bringToFront(hwnd_);
           return kBroughtToFront;
         }
         return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -529,11 +669,22 @@ class MainWindow {
 
   const AppContext& app_;
   std::wstring title_;
+  std::wstring windowClass_;
   const EmbeddedFileTable& files_;
   HWND hwnd_ = nullptr;
   Watcher& watcher_;
   bool ready_ = false, running_ = false, closing_ = false, browserExited_ = false, sessionEnded_ = false;
+  bool sessionEnding_ = false, recovering_ = false, asking_ = false;
   std::string error_;
+  wv2::CreateEnvironmentInternal createEnvironment_ = nullptr;
+  std::wstring dataFolder_, targetVersion_;
+  // Each webview made (the first, and each after a browser process died) has a
+  // generation; events of an older one are ignored.
+  unsigned generation_ = 0;
+  PageCrashes crashes_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  ComRef<wv2::Environment5> environment5_;
+  wv2::EventToken exitToken_{};
   ComRef<wv2::Environment> environment_;
   ComRef<wv2::Controller> controller_;
   ComRef<wv2::WebView> webview_;
@@ -546,7 +697,8 @@ int runMainWindow(const AppContext& app) {
   enablePerMonitorDpiAwareness();
   // One copy per player: a second start brings the running window forward and ends
   // before it touches the webview or the data folder.
-  const SingleInstance instance(toWide(app.identifier), kWindowClass, std::chrono::milliseconds(5000));
+  const SingleInstance instance(toWide(app.identifier), mainWindowClass(currentUserSid()).c_str(),
+                                std::chrono::milliseconds(5000), std::chrono::milliseconds(kStartLimitMs + 5000));
   if (instance.start() == Start::HandedOver) return 0;
   if (instance.start() == Start::Unreachable) {
     tellAlreadyRunning();

@@ -2,6 +2,8 @@
 
 #include <sddl.h>
 
+#include <algorithm>
+
 #include "shell/win32/watch_mode.h"
 
 #include <vector>
@@ -36,27 +38,42 @@ std::wstring currentUserSid() {
   return text;
 }
 
+std::wstring mainWindowClass(std::wstring_view userSid) {
+  std::wstring name = L"AgrolikMainWindow";
+  if (!userSid.empty()) {
+    name += L'.';
+    name += userSid;
+  }
+  return name;
+}
+
 UINT bringToFrontMessage() {
   static const UINT message = RegisterWindowMessageW(L"pl.agrolik.kalkulator.bring-to-front");
   return message;
 }
 
 SingleInstance::SingleInstance(std::wstring_view identifier, const wchar_t* windowClass,
-                               std::chrono::milliseconds patience) {
+                               std::chrono::milliseconds patience, std::chrono::milliseconds startingPatience) {
   const std::wstring name = instanceMutexName(identifier, currentUserSid());
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(patience.count());
+  const ULONGLONG begun = GetTickCount64();
+  ULONGLONG deadline = begun + static_cast<ULONGLONG>(patience.count());
   for (;;) {
     mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
     const DWORD error = GetLastError();
-    // No mutex at all (an object of another kind took the name): nothing to guard
-    // with, so run as before rather than refuse the player their program.
-    if (!mutex_ || error != ERROR_ALREADY_EXISTS) {
+    if (!mutex_ && error == ERROR_ACCESS_DENIED) {
+      // A copy run as administrator made the mutex, and this one may not take it
+      // whole. As Microsoft's documentation says, it is then opened for less: it
+      // exists, so that copy runs (even where this user may not open it at all).
+      mutex_ = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    } else if (!mutex_ || error != ERROR_ALREADY_EXISTS) {
+      // No mutex at all (an object of another kind took the name): nothing to guard
+      // with, so run as before rather than refuse the player their program.
       start_ = Start::First;
       return;
     }
     // Let go at once: a copy that is closing must be able to take the name's
     // object with it, so that this start can run once it has gone.
-    CloseHandle(mutex_);
+    if (mutex_) CloseHandle(mutex_);
     mutex_ = nullptr;
 
     HWND window = FindWindowW(windowClass, nullptr);
@@ -68,10 +85,13 @@ SingleInstance::SingleInstance(std::wstring_view identifier, const wchar_t* wind
       // This start came from the user and may take the foreground; it passes that on.
       AllowSetForegroundWindow(process);
       DWORD_PTR answer = 0;
-      if (SendMessageTimeoutW(window, bringToFrontMessage(), 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) &&
-          static_cast<LRESULT>(answer) == kBroughtToFront) {
-        start_ = Start::HandedOver;
-        return;
+      if (SendMessageTimeoutW(window, bringToFrontMessage(), 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) {
+        if (static_cast<LRESULT>(answer) == kBroughtToFront) {
+          start_ = Start::HandedOver;
+          return;
+        }
+        if (static_cast<LRESULT>(answer) == kStillStarting)
+          deadline = std::max(deadline, begun + static_cast<ULONGLONG>(startingPatience.count()));
       }
     }
     if (GetTickCount64() >= deadline) {

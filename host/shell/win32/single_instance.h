@@ -18,10 +18,18 @@ std::wstring instanceMutexName(std::wstring_view identifier, std::wstring_view u
 // The current user's SID as text ("S-1-5-21-..."), or "" when it cannot be read.
 std::wstring currentUserSid();
 
+// The main window's class: one per user ("AgrolikMainWindow.<SID>"), so that a second
+// start finds its own user's window, never that of another user in the same desktop
+// session (runas).
+std::wstring mainWindowClass(std::wstring_view userSid);
+
 // The message a second start sends to the running copy's main window, and the
 // answer that window gives once it has come to the front.
 UINT bringToFrontMessage();
 inline constexpr LRESULT kBroughtToFront = 0x41677;
+// The answer of a copy whose webview is still starting: the second start waits
+// for it to be up (or to fail and let go of the mutex) instead of ending.
+inline constexpr LRESULT kStillStarting = 0x41678;
 
 enum class Start {
   First,       // no other copy: this one runs, holding the mutex
@@ -33,8 +41,11 @@ class SingleInstance {
  public:
   // Claims the mutex, or hands the start over to the window of class `windowClass`
   // of the copy that holds it. A copy that is closing lets go of the mutex within
-  // `patience`, and this one then runs.
-  SingleInstance(std::wstring_view identifier, const wchar_t* windowClass, std::chrono::milliseconds patience);
+  // `patience`, and this one then runs; a copy that says it is still starting is
+  // waited for up to `startingPatience` (its own bounded start, plus a margin).
+  // A mutex this user may not open (held by an elevated copy) is a copy running.
+  SingleInstance(std::wstring_view identifier, const wchar_t* windowClass, std::chrono::milliseconds patience,
+                 std::chrono::milliseconds startingPatience = std::chrono::milliseconds(0));
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

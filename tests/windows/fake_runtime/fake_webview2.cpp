@@ -18,6 +18,10 @@
 // are recorded (and passed on), and an alarm's notification is answered as
 // AGROLIK_FAKE_ON_BALLOON says ("timeout": it goes away, "click": the player clicks
 // it; "session-end": the session ends as soon as the icon shows).
+// Failures of the runtime itself: "never-calls-back" takes the environment request
+// and never answers it; "page-crash" and "browser-crash" report the page's renderer
+// or the browser process failed after the first page (once), "crash-loop" after
+// every page.
 //
 // It implements the interfaces as the shell declares them, so it checks the
 // shell's behaviour, not that the declarations match Microsoft's runtime.
@@ -372,6 +376,14 @@ struct NewWindowArgs final : Object<NewWindowRequestedEventArgs> {
   }
 };
 
+struct FailedArgs final : Object<ProcessFailedEventArgs> {
+  int kind = 0;
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(int* out) override {
+    *out = kind;
+    return S_OK;
+  }
+};
+
 struct PermissionArgs final : Object<PermissionRequestedEventArgs> {
   std::wstring uri;
   int kind = 0, state = -1;
@@ -433,6 +445,7 @@ struct FakeWebView final : Object<WebView> {
   DocumentTitleChangedEventHandler* onTitle = nullptr;
   PermissionRequestedEventHandler* onPermission = nullptr;
   WebMessageReceivedEventHandler* onMessage = nullptr;
+  ProcessFailedEventHandler* onFailed = nullptr;
   std::wstring title;
 
   template <class H>
@@ -473,7 +486,10 @@ struct FakeWebView final : Object<WebView> {
     return keep(onPermission, h, t);
   }
   NOT_USED(remove_PermissionRequested, EventToken)
-  NOT_USED(add_ProcessFailed, void*, EventToken*)
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ProcessFailedEventHandler* h, EventToken* t) override {
+    log("process-failed-handler-added");
+    return keep(onFailed, h, t);
+  }
   NOT_USED(remove_ProcessFailed, EventToken)
   NOT_USED(AddScriptToExecuteOnDocumentCreated, LPCWSTR, void*)
   NOT_USED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
@@ -529,6 +545,7 @@ struct FakeWebView final : Object<WebView> {
 
   void playEvents();
   void playWatchEvents();
+  void failProcess(int kind);
 };
 
 struct FakeController final : Object<Controller4> {
@@ -828,6 +845,12 @@ void FakeWebView::playEvents() {
   log("dpi-changed " + std::to_string(moved.left) + " " + std::to_string(moved.top) + " " +
       std::to_string(moved.right) + " " + std::to_string(moved.bottom));
 
+  static int pages = 0;
+  ++pages;
+  if (((scenario() == "page-crash" || scenario() == "browser-crash") && pages == 1) || scenario() == "crash-loop") {
+    failProcess(scenario() == "browser-crash" ? kBrowserProcessExited : kRenderProcessExited);
+    return;
+  }
   if (scenario() == "stay") {
     waitToBeBroughtBack(parent);
     return;
@@ -897,6 +920,23 @@ void FakeWebView::playWatchEvents() {
   PostMessageW(parent, WM_CLOSE, 0, 0);
 }
 
+// A process of the webview dies: the renderer (the webview lives on, blank), or the
+// browser process (the controller, webview and environment are dead; its exit is
+// reported too, as the runtime does).
+void FakeWebView::failProcess(int kind) {
+  log("process-failed " + std::to_string(kind));
+  if (onFailed) {
+    auto* args = new FailedArgs;
+    args->kind = kind;
+    invoke(onFailed, static_cast<WebView*>(this), static_cast<ProcessFailedEventArgs*>(args));
+    args->Release();
+  }
+  if (kind == kBrowserProcessExited && environment && environment->onExit) {
+    log("browser-exited");
+    invoke(environment->onExit, static_cast<Environment*>(environment), static_cast<IUnknown*>(nullptr));
+  }
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
@@ -921,6 +961,11 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     opts->Release();
   }
   if (scenario() == "create-fails") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (scenario() == "never-calls-back") {
+    handler->AddRef();  // kept, as a runtime that hangs keeps it, and never called
+    log("never-calling-back");
+    return S_OK;
+  }
   handler->AddRef();
   later([handler] {
     if (scenario() == "environment-fails") {
