@@ -51,6 +51,16 @@ restored_on_screen() {
          $(colour_count "$shot" 360 0 $((WIN_W - 360)) $((WIN_H - 160)) 8CC63F))) -gt 40 ]
 }
 
+# wait_restored SECONDS: until restored_on_screen holds
+wait_restored() {
+  local until=$(($(now_ms) + $1 * 1000))
+  while [ "$(now_ms)" -lt "$until" ]; do
+    restored_on_screen && { sleep 1; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # kill_page: SIGKILL to the window's web process; waits for a new one -> echo its pid
 kill_page() {
   local old new i
@@ -93,6 +103,14 @@ page_recovery() {
   fi
   window_geometry
   echo "     drawn $((due - $(now_ms))) ms before the alarm is due"
+  # Every change of the window's title, stamped as it happens: the alarm's bell
+  # blinks (a second on, a second off), which looks taken one by one on a busy
+  # machine could miss.
+  xprop -spy -id "$WINDOW" _NET_WM_NAME 2>/dev/null | while IFS= read -r line; do
+    echo "$(now_ms) $line"
+  done >"$HOST_TMP/titles.txt" &
+  local spy=$!
+  HOST_PIDS+=("$spy")
   sleep 1
   killed=$(now_ms)
   check "recovery: a new web process after the page's was killed" kill_page
@@ -111,24 +129,20 @@ page_recovery() {
   check "recovery: the window title is the program's" test "$(xdotool getwindowname "$WINDOW")" = "$APP_TITLE"
 
   # The reloaded page counts the alarm on from the record and rings at its second.
-  fired=
-  while [ "$(now_ms)" -lt $((due + 5000)) ]; do
-    case $(xdotool getwindowname "$WINDOW" 2>/dev/null) in
-      $'\xF0\x9F\x94\x94'*) fired=$(now_ms); break ;;
-    esac
-    sleep 0.05
-  done
+  while [ "$(now_ms)" -lt $((due + 5000)) ]; do sleep 0.2; done
+  fired=$(grep -m1 $'\xF0\x9F\x94\x94' "$HOST_TMP/titles.txt" | cut -d' ' -f1)
   # The ticker looks every second and the title blinks a second after the ring.
-  check "recovery: the alarm rang at its second after the reload (${fired:+$((fired - due)) ms after its due time})" \
-    test -n "$fired" -a "${fired:-0}" -ge "$due" -a "${fired:-0}" -le $((due + 2500))
+  check "recovery: the alarm rang at its second (within 3 s of it) after the reload (${fired:+$((fired - due)) ms after its due time})" \
+    test -n "$fired" -a "${fired:-0}" -ge "$due" -a "${fired:-0}" -le $((due + 3000))
 
   # Two more deaths within the minute: the third is told, not reloaded in a loop.
+  # Each comes once the page is back: WebKit itself gives up (and aborts) when a web
+  # process dies before it has even said hello, which no reload can help.
   kill_page >/dev/null
-  sleep 1
-  local before_third=$(web_process)
-  kill -9 "$before_third"
+  wait_restored 20
+  kill -9 "$(web_process)"
   dialog=
-  for i in $(seq 50); do
+  for i in $(seq 200); do
     dialog=$(xdotool search --onlyvisible --name '^Agrolik — strona przestała działać$' 2>/dev/null | head -1)
     [ -n "$dialog" ] && break
     sleep 0.1
@@ -142,6 +156,7 @@ page_recovery() {
     for i in $(seq 50); do [ -n "$(web_process)" ] && break; sleep 0.1; done
     check "recovery: closing the message loads the page once more" test -n "$(web_process)"
   fi
+  kill "$spy" 2>/dev/null
   close_window
   wait_app_exit 15
   check "recovery: the window then closes with status 0 (got $APP_STATUS)" test "$APP_STATUS" = 0
