@@ -103,10 +103,11 @@ page_recovery() {
   fi
   window_geometry
   echo "     drawn $((due - $(now_ms))) ms before the alarm is due"
-  # Every change of the window's title, stamped as it happens: the alarm's bell
-  # blinks (a second on, a second off), which looks taken one by one on a busy
-  # machine could miss.
-  xprop -spy -id "$WINDOW" _NET_WM_NAME 2>/dev/null | while IFS= read -r line; do
+  # Every change of the window's title and hints, stamped as it happens: the alarm's
+  # bell blinks (a second on, a second off), which looks taken one by one on a busy
+  # machine could miss, and with it the window asks for attention until it is
+  # focused again.
+  xprop -spy -id "$WINDOW" _NET_WM_NAME WM_HINTS 2>/dev/null | while IFS= read -r line; do
     echo "$(now_ms) $line"
   done >"$HOST_TMP/titles.txt" &
   local spy=$!
@@ -130,7 +131,7 @@ page_recovery() {
 
   # The reloaded page counts the alarm on from the record and rings at its second.
   while [ "$(now_ms)" -lt $((due + 5000)) ]; do sleep 0.2; done
-  fired=$(grep -m1 $'\xF0\x9F\x94\x94' "$HOST_TMP/titles.txt" | cut -d' ' -f1)
+  fired=$(grep -m1 -e $'\xF0\x9F\x94\x94' -e 'urgency hint bit is set' "$HOST_TMP/titles.txt" | cut -d' ' -f1)
   # The ticker looks every second and the title blinks a second after the ring.
   check "recovery: the alarm rang at its second (within 3 s of it) after the reload (${fired:+$((fired - due)) ms after its due time})" \
     test -n "$fired" -a "${fired:-0}" -ge "$due" -a "${fired:-0}" -le $((due + 3000))
