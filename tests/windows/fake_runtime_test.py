@@ -83,6 +83,24 @@ def run(exe, scenario, workdir):
     return proc.returncode, proc.stderr.decode("utf-8", "replace").replace("\r", ""), lines
 
 
+def run_told(exe, scenario, workdir):
+    """A start that fails: run() while closing its message box -> status, stderr, log, whether a box was shown."""
+    log = os.path.join(workdir, f"{scenario or 'ok'}.log")
+    if os.path.exists(log):
+        os.remove(log)
+    env = dict(os.environ, AGROLIK_FAKE_LOG=log, AGROLIK_FAKE_SCENARIO=scenario)
+    proc = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    box = find_window(FAILURE_BOX, 120, proc)
+    if box:
+        close_window(box)
+    try:
+        _, err = proc.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        _, err = proc.communicate()
+    return proc.returncode, err.decode("utf-8", "replace").replace("\r", ""), read_log(log), box is not None
+
+
 def utf8_env():
     return dict(os.environ, LC_ALL="C.UTF-8")
 
@@ -561,14 +579,14 @@ def main():
                     ("environment-fails", "creating the WebView2 environment failed: 0x80004005"),
                     ("controller-fails", "creating the WebView2 controller failed: 0x80070005"),
                     ("old-runtime", "the WebView2 runtime is too old: it has no ICoreWebView2Controller4")]:
-                status, stderr, lines = run(exe, scenario, workdir)
-                check(f"{scenario}: start failure on stderr, non-zero status, window never shown",
-                      status != 0 and stderr.startswith(PREFIX + text) and value(lines, "visible") is None,
-                      f"{status} {stderr!r}")
+                status, stderr, lines, told = run_told(exe, scenario, workdir)
+                check(f"{scenario}: start failure on stderr and in a message box, non-zero status, window never shown",
+                      told and status != 0 and stderr.startswith(PREFIX + text) and value(lines, "visible") is None,
+                      f"{told} {status} {stderr!r}")
 
             # An exception in the shell's callbacks stops there: before the window
             # shows it is the start failure, afterwards a line on stderr.
-            status, stderr, lines = run(exe, "controller-throws", workdir)
+            status, stderr, lines, _ = run_told(exe, "controller-throws", workdir)
             check("an exception while the webview starts is the start failure, window never shown",
                   status != 0 and stderr.startswith(PREFIX + "a WebView2 callback failed: ")
                   and value(lines, "visible") is None and "exception-escaped" not in lines,
@@ -587,9 +605,9 @@ def main():
                   status == 0 and "closed" in lines, f"{status} {stderr!r}")
 
             register(workdir, "99.0.1150.30", location, 96)
-            status, stderr, _ = run(exe, "", workdir)
-            check("a runtime older than 101.0.1210.39 is a start failure",
-                  status != 0 and stderr.startswith(
+            status, stderr, _, told = run_told(exe, "", workdir)
+            check("a runtime older than 101.0.1210.39 is a start failure, told in a message box",
+                  told and status != 0 and stderr.startswith(
                       PREFIX + "the Microsoft Edge WebView2 runtime is too old (99.0.1150.30, at least 101.0.1210.39"),
                   f"{status} {stderr!r}")
         finally:
