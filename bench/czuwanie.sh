@@ -32,8 +32,8 @@ for run in $(seq "$RUNS"); do
   else
     watching=
   fi
-  printf '%-5s %22.1f %22s\n' "$run" "$(awk "BEGIN {print $windowed / 1024}")" \
-    "${watching:+$(awk "BEGIN {printf \"%.1f\", $watching / 1024}")}${watching:-not on watch}"
+  mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
+  printf '%-5s %22s %22s\n' "$run" "$(mb "$windowed")" "$([ -n "$watching" ] && mb "$watching" || echo 'not on watch')"
   kill -TERM "$APP_PID" 2>/dev/null
   wait_app_exit 30
   notes_stop
