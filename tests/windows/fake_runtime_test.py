@@ -310,9 +310,9 @@ def due_times(lines):
 
 def balloon_at(lines):
     for line in lines:
-        m = re.match(r"tray-balloon title=(.*) text=(gotowe) at=(\d+)$", line)
+        m = re.match(r"tray-balloon title=(Agrolik) text=(.*) \u2014 gotowe do zbioru! at=(\d+)$", line)
         if m:
-            return m.group(1), m.group(2), int(m.group(3))
+            return m.group(2), m.group(1), int(m.group(3))
     return None
 
 
@@ -347,8 +347,8 @@ def check_watch(exe, workdir):
     stderr = proc.stderr.read().decode("utf-8", "replace").replace("\r", "")
     lines = read_log(log)
     b = balloon_at(lines)
-    check("the notification is raised at the due second: the item's name and \"gotowe\"",
-          b is not None and b[:2] == ("Pszenica", "gotowe") and 0 <= b[2] - due < 1000,
+    check("the notification is raised at the due second: worded as the page's own (\"Agrolik\", the name and \"gotowe do zbioru!\")",
+          b is not None and b[:2] == ("Pszenica", "Agrolik") and 0 <= b[2] - due < 1000,
           f"{b} due {due}")
     check("the chosen sound is handed to the media playback (MCI)",
           any(l.startswith("mci open ") and "dzwiek-alarmu-krowa.mp3" in l for l in lines),
@@ -370,7 +370,7 @@ def check_watch(exe, workdir):
     first, later_one = (due_times(read_log(log)) + [0, 0])[:2]
     b = balloon_at(read_log(log))
     check("on watch: the first alarm rings, the tooltip moves on to the next",
-          b is not None and b[:2] == ("Pszenica", "gotowe") and
+          b is not None and b[:2] == ("Pszenica", "Agrolik") and
           "tray-tip Agrolik \u2014 Kukurydza o " + time.strftime("%H:%M", time.localtime(later_one / 1000))
           in read_log(log), str(read_log(log)[-5:]))
     second_log = os.path.join(workdir, "watch-second.log")

@@ -118,9 +118,11 @@ class WatchWindow {
 
   void ring(const std::vector<watch::Alarm>& due) {
     balloonGone_ = false;
-    std::wstring title;
-    for (const watch::Alarm& a : due) title += (title.empty() ? L"" : L", ") + plainText(toWide(a.name));
-    tray_->notify(title, L"gotowe");
+    // Worded as the page's own notification, so a player sees one kind of message whether
+    // the window was open or not.
+    std::wstring names;
+    for (const watch::Alarm& a : due) names += (names.empty() ? L"" : L", ") + plainText(toWide(a.name));
+    tray_->notify(L"Agrolik", names + L" \u2014 gotowe do zbioru!");
     sound_.play(watch_.sound(), hwnd_);
   }
 
