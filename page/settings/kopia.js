@@ -9,7 +9,7 @@
 // store's change notice) finds the sounds they name already there.
 
 import { teraz, ustawienia, DOMYSLNY_DZWIEK } from '../stan.js';
-import { wartosciStrony, zastapWartosci } from '../store/magazyn.js';
+import { wartosciStrony, zastapWartosci, naZmiane } from '../store/magazyn.js';
 import {
   zbudujKopie, sprawdzRozmiar, czytajKopie, opiszKopie, wartosciZKopii, BladKopii,
 } from '../kopia/format.js';
@@ -186,10 +186,50 @@ async function wczytajPlik(plik) {
   zapytaj(`Kopia${zKiedy}: ${opis}.${bez} Zastąpić nią wszystkie obecne profile, rośliny eventowe, dźwięki i alarmy?`);
 }
 
-/** Puts values and sounds in place: the sounds first, so a failure there changes nothing. */
-async function podstaw(/** @type {Wartosci} */ w, /** @type {ZapisanyDzwiek[]} */ dzwieki) {
+/** How long the store may take to say how the save went before it counts as kept. */
+const CZAS_NA_ZAPIS_MS = 5000;
+
+/**
+ * Replaces the page's values as one save and settles with the store's word on it: the
+ * kind of refusal, or null once it is kept. The store takes a refused save back by
+ * itself; the caller must still undo what it put in place beside the values.
+ * @param {Wartosci} w
+ * @returns {Promise<string|null>}
+ */
+function zastapIZaczekaj(w) {
+  return new Promise((gotowe) => {
+    /** @type {ReturnType<typeof setTimeout>|undefined} */
+    let czas;
+    const przestan = naZmiane((z) => {
+      if (z.zrodlo !== 'strona') return;
+      przestan();
+      clearTimeout(czas);
+      gotowe(z.blad ?? null);
+    });
+    czas = setTimeout(() => { przestan(); gotowe(null); }, CZAS_NA_ZAPIS_MS);
+    zastapWartosci(w);
+  });
+}
+
+/**
+ * Puts values and sounds in place: the sounds first, so a failure there changes nothing;
+ * values the store cannot keep (storage full) put the earlier sounds back, and the
+ * failure is thrown like the sounds' own.
+ * @param {Wartosci} w
+ * @param {ZapisanyDzwiek[]} dzwieki
+ * @param {ZapisanyDzwiek[]} stare the sounds held before, put back if the values are refused
+ */
+async function podstaw(w, dzwieki, stare) {
   await zastapWlasne(dzwieki, teraz());
-  zastapWartosci(w);
+  const blad = await zastapIZaczekaj(w);
+  if (blad) {
+    try {
+      await zastapWlasne(stare, teraz());
+    } finally {
+      odswiezDzwieki();
+    }
+    throw new Error(blad === 'pelny' ? 'zabrakło miejsca na dane Agrolika' : 'pamięć programu odmówiła zapisu');
+  }
   odswiezDzwieki();
 }
 
@@ -211,9 +251,9 @@ async function zastap() {
   }
   const przed = kopiaWartosci();
   try {
-    await podstaw(wartosciZKopii(kopia, teraz(), ustawienia.zalegle, ustawienia.dzwonPoZamknieciu), dzwieki);
+    await podstaw(wartosciZKopii(kopia, teraz(), ustawienia.zalegle, ustawienia.dzwonPoZamknieciu), dzwieki, stare);
   } catch (e) {
-    pokazWynik(`Kopia nie została wczytana: nie udało się zapisać dźwięków w pamięci programu (${e instanceof Error ? e.message : String(e)}).\nTwoje dane się nie zmieniły.`, 'blad');
+    pokazWynik(`Kopia nie została wczytana: nie udało się jej zapisać w pamięci programu (${e instanceof Error ? e.message : String(e)}).\nTwoje dane się nie zmieniły.`, 'blad');
     return;
   }
   doCofniecia = { w: przed, dzwieki: stare };
@@ -225,7 +265,7 @@ async function cofnij() {
   if (!doCofniecia) return;
   const { w, dzwieki } = doCofniecia;
   try {
-    await podstaw(w, dzwieki);
+    await podstaw(w, dzwieki, await wszystkieWlasne());
   } catch (e) {
     pokazWynik(`Nie udało się przywrócić poprzednich danych (${e instanceof Error ? e.message : String(e)}).`, 'blad');
     return;

@@ -246,3 +246,39 @@ test('bad files are refused in Polish, and the data stays as it was', async () =
   assert.deepEqual(env.bledy, []);
   await page.context().close();
 });
+
+test('a backup the storage has no room for is not reported as loaded: the record and the own sounds stay as they were', async () => {
+  const kopia = {
+    format: 'agrolik-kopia', wersja: 1, zapisano: new Date(T0).toISOString(),
+    // Names long enough that the new record needs more room than the one it replaces.
+    profile: [{ nazwa: 'Z kopii '.repeat(100), lvlG: 10, lvlB: 1, runy: {} }, { nazwa: 'Druga '.repeat(100), lvlG: 1, lvlB: 1, runy: {} }],
+    aktywnyProfil: 0, eventowe: [], dzwiek: 'wlasny:k1/kogucik.wav', alarmy: [{ nazwa: 'Pszenica', koniec: T0 + 10 * MIN }],
+    dzwieki: [{ id: 'k1', nazwa: 'kogucik.wav', typ: 'audio/wav', dane: wav().toString('base64') }],
+  };
+  const page = await env.strona({ przedStartem: przygotowanie({ czas: T0, rekord: REKORD_A }) });
+  await otworzDialog(page);
+  const przed = await rekord(page);
+  const dzwiekiPrzed = await dzwiekiWyboru(page);
+  await wczytaj(page, { name: 'kopia.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(kopia)) });
+  // Local storage filled to the last character between the question and the answer.
+  await page.evaluate(() => {
+    const kawal = 'x'.repeat(1 << 20);
+    let i = 0;
+    for (let n = kawal.length; n >= 1;) {
+      try {
+        localStorage.setItem('wypelniacz' + i, kawal.slice(0, n));
+        i++;
+      } catch {
+        n = Math.floor(n / 2);
+      }
+    }
+  });
+  await page.click('#kopiaZastap');
+  await czekaj(page, () => (document.getElementById('kopiaWynik')?.textContent ?? '').startsWith('Kopia nie została wczytana'));
+  assert.match(await wynik(page), /zabrakło miejsca na dane Agrolika.*\nTwoje dane się nie zmieniły\.$/s);
+  assert.equal(await page.locator('#cofnijKopie').isVisible(), false);
+  assert.deepEqual(await rekord(page), przed);
+  assert.deepEqual(await dzwiekiWyboru(page), dzwiekiPrzed);
+  assert.equal(await page.locator('#wyborProfilu option').first().textContent(), 'Główna');
+  await page.context().close();
+});
