@@ -63,9 +63,8 @@ export function pozycjaEventowa(wpis, i) {
  * @returns {Pozycja[]}
  */
 export function polacz(eventowe, katalog) {
-  const wynik = eventowe.map(pozycjaEventowa);
-  for (const p of katalog) wynik.push(p);
-  return wynik;
+  // One copy of the catalog's array, not a push per record: tens of thousands at a start.
+  return eventowe.map(pozycjaEventowa).concat(katalog);
 }
 
 /** @returns {Pozycja[]} */
