@@ -22,6 +22,9 @@ for root, _dirs, files in os.walk(folder):
         if row:
             record = json.loads(row[0].decode('utf-16-le') if isinstance(row[0], bytes) else row[0])
             record['alarmy'] = [{'nazwa': name, 'koniec': due}]
+            # A later write than the page's own: the page takes the stored record with
+            # the higher write count as the newest at its start.
+            record['rew'] = int(record.get('rew', 0)) + 1
             db.execute("UPDATE ItemTable SET value = ? WHERE key = 'ag2'",
                        (json.dumps(record, ensure_ascii=False).encode('utf-16-le'),))
             db.commit()
