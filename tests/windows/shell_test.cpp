@@ -476,6 +476,8 @@ TEST(WatchText, UnixTimeAndTheSystemClockAgree) {
 TEST(SingleInstance, OneWindowClassPerUser) {
   EXPECT_EQ(mainWindowClass(L"S-1-5-21-1-2-3-1001"), L"AgrolikMainWindow.S-1-5-21-1-2-3-1001");
   EXPECT_NE(mainWindowClass(L"S-1-5-21-1-2-3-1001"), mainWindowClass(L"S-1-5-21-1-2-3-1002"));
+  EXPECT_EQ(watchWindowClass(L"S-1-5-21-1-2-3-1001"), L"AgrolikWatch.S-1-5-21-1-2-3-1001");
+  EXPECT_NE(watchWindowClass(L"S-1-5-21-1-2-3-1001"), watchWindowClass(L"S-1-5-21-1-2-3-1002"));
 }
 
 // A copy run as administrator makes the mutex so that a normal start may only wait

@@ -38,14 +38,19 @@ std::wstring currentUserSid() {
   return text;
 }
 
-std::wstring mainWindowClass(std::wstring_view userSid) {
-  std::wstring name = L"AgrolikMainWindow";
+namespace {
+std::wstring perUserClass(std::wstring name, std::wstring_view userSid) {
   if (!userSid.empty()) {
     name += L'.';
     name += userSid;
   }
   return name;
 }
+}  // namespace
+
+std::wstring mainWindowClass(std::wstring_view userSid) { return perUserClass(L"AgrolikMainWindow", userSid); }
+
+std::wstring watchWindowClass(std::wstring_view userSid) { return perUserClass(L"AgrolikWatch", userSid); }
 
 UINT bringToFrontMessage() {
   static const UINT message = RegisterWindowMessageW(L"pl.agrolik.kalkulator.bring-to-front");
@@ -78,7 +83,7 @@ SingleInstance::SingleInstance(std::wstring_view identifier, const wchar_t* wind
 
     HWND window = FindWindowW(windowClass, nullptr);
     // With the window closed while alarms run, the copy keeps watch in a hidden window.
-    if (!window) window = FindWindowW(kWatchWindowClass, nullptr);
+    if (!window) window = FindWindowW(watchWindowClass(currentUserSid()).c_str(), nullptr);
     if (window) {
       DWORD process = 0;
       GetWindowThreadProcessId(window, &process);

@@ -23,6 +23,10 @@ std::wstring currentUserSid();
 // session (runas).
 std::wstring mainWindowClass(std::wstring_view userSid);
 
+// The hidden window that keeps watch with the main window closed, one per user for the
+// same reason; a second start looks for it when the main window is not there.
+std::wstring watchWindowClass(std::wstring_view userSid);
+
 // The message a second start sends to the running copy's main window, and the
 // answer that window gives once it has come to the front.
 UINT bringToFrontMessage();

@@ -40,13 +40,14 @@ class WatchWindow {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &WatchWindow::windowProc;
     wc.hInstance = instance;
-    wc.lpszClassName = kWatchWindowClass;
+    const std::wstring windowClass = watchWindowClass(currentUserSid());
+    wc.lpszClassName = windowClass.c_str();
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
       logLine("the watch window class could not be registered; the alarms end with the window");
       return WatchEnd::Quit;
     }
     // Never shown, but top-level (not message-only): only those hear broadcasts.
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWatchWindowClass, L"Agrolik", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.c_str(), L"Agrolik", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                             instance, this);
     if (!hwnd_) {
       logLine("the watch window could not be made; the alarms end with the window");

@@ -20,10 +20,6 @@
 
 namespace agrolik::win32 {
 
-// The class of the hidden window that keeps watch; a second start looks for it
-// when the main window is not there.
-inline constexpr wchar_t kWatchWindowClass[] = L"AgrolikWatch";
-
 enum class WatchEnd {
   ShowWindow,  // the player asked for the window: make it anew
   Quit,        // the last alarm fired, the player chose "Zakończ", or the session ended
