@@ -232,7 +232,8 @@ BOOL WINAPI recordNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
         const std::string answer = onBalloon();
         // The player answers an alarm's notification; any other (the note that the
         // program goes on) is left to go away by itself.
-        const bool alarm = std::wstring(data->szInfo) == L"gotowe";
+        const std::wstring text = data->szInfo, ending = L" \u2014 gotowe do zbioru!";
+        const bool alarm = text.size() > ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
         const UINT event = !alarm ? 0 : answer == "click" ? NIN_BALLOONUSERCLICK
                                        : answer == "timeout" ? NIN_BALLOONTIMEOUT : 0;
         if (event) {
