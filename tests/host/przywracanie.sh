@@ -143,9 +143,14 @@ page_recovery() {
   check "recovery: the alarm rang after the reload, not before its time (${fired:+$((fired - due)) ms after it})" \
     test -n "$fired" -a "${fired:-0}" -ge "$due" -a "${fired:-0}" -le $((due + 15000))
 
-  # Two more deaths within the minute: the third is told, not reloaded in a loop.
+  # Three deaths within a minute: the third is told, not reloaded in a loop.
   # Each comes once the page is back: WebKit itself gives up (and aborts) when a web
   # process dies before it has even said hello, which no reload can help.
+  # The first death is let out of the minute first: on a busy machine the wait for the
+  # alarm may or may not have outlasted it, and the three counted here must be these.
+  while [ "$(now_ms)" -lt $((killed + 61000)) ]; do sleep 0.2; done
+  kill_page >/dev/null
+  wait_restored 20
   kill_page >/dev/null
   wait_restored 20
   kill -9 "$(web_process)"
