@@ -131,6 +131,26 @@ export async function poOdpaleniu(page) {
   await page.evaluate(() => navigator.locks?.request('agrolik-alarmy', () => {}));
 }
 
+/**
+ * Fills the page's local storage to the last character (keys "wypelniacz…"), so that
+ * the next write that needs more room is refused as on a full disk.
+ * @param {import('playwright-core').Page} page
+ */
+export async function zapelnijMagazyn(page) {
+  await page.evaluate(() => {
+    const kawal = 'x'.repeat(1 << 20);
+    let i = 0;
+    for (let n = kawal.length; n >= 1;) {
+      try {
+        localStorage.setItem('wypelniacz' + i, kawal.slice(0, n));
+        i++;
+      } catch {
+        n = Math.floor(n / 2);
+      }
+    }
+  });
+}
+
 export function usun(dir) {
   rmSync(dir, { recursive: true, force: true });
 }

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync, openSync, ftruncateSync, closeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { srodowiskoTestowe, ROOT, usun } from './harness.mjs';
+import { srodowiskoTestowe, ROOT, usun, zapelnijMagazyn } from './harness.mjs';
 
 const KATALOG = JSON.parse(readFileSync(join(ROOT, 'assets/catalog/katalog.json'), 'utf8'));
 // Thursday 17 December 2026, 13:00:00 in Warsaw (the harness's time zone).
@@ -261,18 +261,7 @@ test('a backup the storage has no room for is not reported as loaded: the record
   const dzwiekiPrzed = await dzwiekiWyboru(page);
   await wczytaj(page, { name: 'kopia.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(kopia)) });
   // Local storage filled to the last character between the question and the answer.
-  await page.evaluate(() => {
-    const kawal = 'x'.repeat(1 << 20);
-    let i = 0;
-    for (let n = kawal.length; n >= 1;) {
-      try {
-        localStorage.setItem('wypelniacz' + i, kawal.slice(0, n));
-        i++;
-      } catch {
-        n = Math.floor(n / 2);
-      }
-    }
-  });
+  await zapelnijMagazyn(page);
   await page.click('#kopiaZastap');
   await czekaj(page, () => (document.getElementById('kopiaWynik')?.textContent ?? '').startsWith('Kopia nie została wczytana'));
   assert.match(await wynik(page), /zabrakło miejsca na dane Agrolika.*\nTwoje dane się nie zmieniły\.$/s);

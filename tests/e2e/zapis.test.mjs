@@ -3,7 +3,7 @@
 // that is damaged.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { srodowiskoTestowe } from './harness.mjs';
+import { srodowiskoTestowe, zapelnijMagazyn } from './harness.mjs';
 
 const KATALOG = {
   meta: { klient: 1, katalog: '2026.01.01.00.00.00', zrodlo: 'test' },
@@ -141,18 +141,7 @@ test('storage full: the failure is told in Polish, the alarm is not shown, a rel
   await p.locator('#ustawAlarm').click();
   await poczekaj(p, () => (JSON.parse(localStorage.getItem('ag2') ?? '{}').alarmy ?? []).length === 1);
   // Storage filled to the last character, before the change.
-  await p.evaluate(() => {
-    const kawal = 'x'.repeat(1 << 20);
-    let i = 0;
-    for (let n = kawal.length; n >= 1;) {
-      try {
-        localStorage.setItem('wypelniacz' + i, kawal.slice(0, n));
-        i++;
-      } catch {
-        n = Math.floor(n / 2);
-      }
-    }
-  });
+  await zapelnijMagazyn(p);
   await wybierz(p, 'Testowa B');
   await p.locator('#ustawAlarm').click();
   await p.locator('#komunikatZapisu', { hasText: PELNY }).waitFor();
