@@ -58,3 +58,38 @@ export function zmierzPusteKlatki(page) {
     return t;
   });
 }
+
+/**
+ * The page's own calls at its start, as bench/slad.js noted them, in lines for the
+ * report: what ran before the first frame with list rows and what after it.
+ * @param {any} s the page's `window.__slad`
+ * @returns {string[]}
+ */
+export function opiszSlad(s) {
+  const t = (x) => `${x.toFixed(0).padStart(6)} ms`;
+  const linie = [
+    `first frame with rows drawn at ${s.pierwsze.toFixed(0)} ms, its rendering ended at ${s.poKlatce.toFixed(0)} ms; ` +
+      `first list: ${s.licznik}`,
+    `before it: JSON.parse ${s.json.n}× ${s.json.ms.toFixed(1)} ms (longest ${s.json.max.toFixed(1)} ms), ` +
+      `local storage ${s.magazyn.n}× ${s.magazyn.ms.toFixed(1)} ms`,
+    `frames in the 2 s after it in which the list changed again: ${s.przerysowania}`,
+  ];
+  const kod = s.skrypty.filter((k) => /javascript|^module$/.test(k.typ));
+  const dane = s.skrypty.filter((k) => !/javascript|^module$/.test(k.typ));
+  const kB = (l) => `${(l.reduce((a, k) => a + k.znaki, 0) / 1024).toFixed(0)} kB`;
+  linie.push(`script elements run: ${kod.length}, ${kB(kod)}; held as data or text: ${dane.length}, ${kB(dane)}`);
+  // Calls of one kind in a row fold into one line with their count.
+  let poprzedni = null;
+  for (const z of s.zdarzenia) {
+    const gdzie = z.t < s.pierwsze ? 'before' : 'after ';
+    const klucz = `${gdzie} ${z.co} ${z.szczegol}`;
+    if (poprzedni && poprzedni.klucz === klucz) {
+      poprzedni.ile++;
+      continue;
+    }
+    poprzedni = { klucz, t: z.t, gdzie, co: z.co, szczegol: z.szczegol, ile: 1 };
+    linie.push(poprzedni);
+  }
+  return linie.map((l) => (typeof l === 'string' ? l
+    : `${l.gdzie} ${t(l.t)}  ${l.co}${l.szczegol ? ` (${l.szczegol})` : ''}${l.ile > 1 ? ` ×${l.ile}` : ''}`));
+}

@@ -117,9 +117,9 @@ try {
   console.log(`WebKitGTK ${execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim()} under Xvfb ` +
     `${SZER}×${WYS}, no window manager; spawn → first list row on screen (pixels), ${STARTY} starts of each, taking turns`);
   const rodzaje = [
-    { nazwa: 'shipped catalog', program: maly, cel: 1.15 },
-    { nazwa: 'synthetic full-size package imported', program: maly, cel: 1.25, wzorDanych: wzorImportu },
-    { nazwa: 'synthetic full catalog built in', program: pelny, cel: 1.35 },
+    { nazwa: 'shipped catalog', program: maly, cel: 1.10 },
+    { nazwa: 'synthetic full-size package imported', program: maly, cel: 1.20, wzorDanych: wzorImportu },
+    { nazwa: 'synthetic full catalog built in', program: pelny, cel: 1.20 },
   ];
   const wiersze = [];
   for (const r of rodzaje) {

@@ -11,7 +11,7 @@ import { cpus, loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { przygotujStrone, serwerStatyczny } from './strona-pelna.mjs';
-import { kwantyl, xvfb } from './pomiar.mjs';
+import { kwantyl, opiszSlad, xvfb } from './pomiar.mjs';
 
 const KORZEN = resolve(import.meta.dirname, '..');
 const arg = process.argv.slice(2);
@@ -54,9 +54,10 @@ const serwer = await serwerStatyczny(www);
 const x = await xvfb(tmp);
 try {
   const pomiar = readFileSync(join(KORZEN, 'bench/webkit/pomiar.js'), 'utf8');
+  const slad = readFileSync(join(KORZEN, 'bench/slad.js'), 'utf8');
   const skrypt = (tryb) => {
     const plik = join(tmp, `pomiar-${tryb}.js`);
-    writeFileSync(plik, `const TRYB = '${tryb}';\n${pomiar}`);
+    writeFileSync(plik, `const TRYB = '${tryb}';\n${slad}\n${pomiar}`);
     return plik;
   };
   const tylkoStart = skrypt('start');
@@ -65,6 +66,7 @@ try {
     `WebKitGTK ${execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim()} under Xvfb, window 1280×860`);
 
   const start = [];
+  const slady = [];
   let licznik = '';
   const puste = [], proby = [], rysowanie = [];
   let wiersze = 0;
@@ -76,6 +78,8 @@ try {
     if (!s) throw new Error('the page never showed list rows');
     start.push(s.ms);
     licznik = s.licznik;
+    const sl = w.find((m) => m.typ === 'slad');
+    if (sl) slady.push(sl.slad);
     const r = w.find((m) => m.typ === 'wyniki');
     if (r) {
       puste.push(...r.puste);
@@ -92,6 +96,12 @@ try {
     `p50 ${ms(kwantyl(proby, 0.5))}, p95 ${ms(kwantyl(proby, 0.95))}, max ${ms(Math.max(...proby))}; ` +
     `of it the input handler p50 ${ms(kwantyl(rysowanie, 0.5))}, p95 ${ms(kwantyl(rysowanie, 0.95))}`);
   console.log(`keystroke p95 over unchanged-frame p95: ${(kwantyl(proby, 0.95) - kwantyl(puste, 0.95)).toFixed(1)} ms`);
+  // The trace of the start whose first rows came at the median.
+  const srodkowy = slady.sort((a, b) => a.poKlatce - b.poKlatce)[slady.length >> 1];
+  if (srodkowy) {
+    console.log(`the page's own calls at its start (the median one of ${slady.length}):`);
+    for (const l of opiszSlad(srodkowy)) console.log(`  ${l}`);
+  }
 } finally {
   await x.close();
   await serwer.close();

@@ -1,7 +1,8 @@
 // Runs in the page before any page script (bench/webkit.bench.mjs prepends
-// `const TRYB = 'start' | 'pelny';`). Reports through the runner's message channel:
-// the first frame that shows list rows; in the full run also unchanged frames and
-// search input to the end of the next frame, with every record shown.
+// `const TRYB = 'start' | 'pelny';` and bench/slad.js). Reports through the runner's
+// message channel: the first frame that shows list rows and, in a start run, the start's
+// trace; in the full run also unchanged frames and search input to the end of the next
+// frame, with every record shown.
 /* global TRYB */
 (() => {
   const wyslij = (o) => window.webkit.messageHandlers.pomiar.postMessage(typeof o === 'string' ? o : JSON.stringify(o));
@@ -19,7 +20,18 @@
       const k = new MessageChannel();
       k.port1.onmessage = () => {
         wyslij({ typ: 'start', ms: performance.now(), licznik: document.querySelector('.licznik')?.textContent });
-        if (TRYB === 'start') wyslij('koniec');
+        if (TRYB === 'start') {
+          // The start's trace (bench/slad.js, run before this) once its two seconds are up.
+          const slad = () => {
+            if (!window.__slad?.gotowe) {
+              setTimeout(slad, 100);
+              return;
+            }
+            wyslij({ typ: 'slad', slad: window.__slad });
+            wyslij('koniec');
+          };
+          slad();
+        }
         else if (document.readyState === 'complete') setTimeout(pomiar, 1000);
         else addEventListener('load', () => setTimeout(pomiar, 1000));
       };
