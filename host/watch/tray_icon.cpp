@@ -36,12 +36,13 @@ TrayIcon::TrayIcon(std::function<void()> show, std::function<void()> quit)
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
 }
 
+// The indicator holds the menu once it is set and frees it with itself, so the menu
+// goes first: destroyed while the indicator (and the menu's export on the bus) is
+// still there, then the indicator releases what is left of it.
 TrayIcon::~TrayIcon() {
-  if (indicator_) {
-    app_indicator_set_status(APP_INDICATOR(indicator_), APP_INDICATOR_STATUS_PASSIVE);
-    g_object_unref(indicator_);
-  }
+  if (indicator_) app_indicator_set_status(APP_INDICATOR(indicator_), APP_INDICATOR_STATUS_PASSIVE);
   if (menu_) gtk_widget_destroy(menu_);
+  if (indicator_) g_object_unref(indicator_);
 }
 
 void TrayIcon::setTitle(const std::string& title) {
