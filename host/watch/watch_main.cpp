@@ -27,6 +27,7 @@
 #include "shell/gtk/data_folder_lock.h"
 #include "watch/alarm_message.h"
 #include "watch/alarm_sound.h"
+#include "watch/alarm_text.h"
 #include "watch/alarm_watch.h"
 #include "watch/tray_icon.h"
 #include "watch/wall_clock_timer.h"
@@ -94,6 +95,18 @@ std::string clockTime(std::int64_t ms) {
   g_free(text);
   g_date_time_unref(t);
   return result;
+}
+
+bool nameHasOwner(GDBusConnection* bus, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  gboolean owned = FALSE;
+  if (reply) {
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+  }
+  return owned;
 }
 
 class Watcher {
@@ -166,6 +179,7 @@ class Watcher {
   void tellOnce() {
     const std::string marker = inFolder(options_.data, kNoteShownFileName);
     if (g_file_test(marker.c_str(), G_FILE_TEST_EXISTS)) return;
+    glibNotifiesAsText();  // taken when GLib takes it: at the first notification
     GNotification* note = g_notification_new("Agrolik czuwa nad alarmami");
     g_notification_set_body(
         note,
@@ -188,7 +202,7 @@ class Watcher {
     }
     if (const Alarm* next = watch_.next()) {
       timer_.armAt(next->dueMs);
-      if (tray_) tray_->setTitle("Agrolik — " + next->name + " o " + clockTime(next->dueMs));
+      if (tray_) tray_->setTitle(alarmTitle(next->name, "o " + clockTime(next->dueMs)));
       return;
     }
     // The last alarm has fired: end once its sound is over.
@@ -201,15 +215,54 @@ class Watcher {
     }, this);
   }
 
-  // As the page's own notification says it.
+  // As the page's own notification says it, and shown as text by every desktop.
   void notify(const Alarm& a) {
     GNotification* n = g_notification_new("Agrolik");
-    g_notification_set_body(n, (a.name + " — gotowe do zbioru!").c_str());
+    const std::string text = alarmNotificationText({a.name});
+    if (bodyReadsMarkup()) {
+      gchar* escaped = g_markup_escape_text(text.c_str(), -1);
+      g_notification_set_body(n, escaped);
+      g_free(escaped);
+    } else {
+      g_notification_set_body(n, text.c_str());
+    }
     g_notification_set_priority(n, G_NOTIFICATION_PRIORITY_HIGH);
     g_notification_set_default_action(n, "app.pokaz");
     const std::string id = "alarm-" + std::to_string(a.dueMs) + "-" + std::to_string(g_str_hash(a.name.c_str()));
     g_application_send_notification(G_APPLICATION(app_), id.c_str(), n);
     g_object_unref(n);
+  }
+
+  // Whether the desktop reads a notification's body as markup. GLib hands it to
+  // org.gtk.Notifications when a desktop owns that name at the first notification
+  // (GNOME Shell, which shows the body as text) and keeps that choice, or to the
+  // portal in a sandbox (text as well); otherwise to org.freedesktop.Notifications,
+  // whose server reads markup when it lists "body-markup" (dunst, KDE, xfce4-notifyd).
+  // Asked at each alarm: that server may have been replaced meanwhile. When it does
+  // not answer, the text is escaped: a stray "&lt;" is better than a forged message.
+  bool bodyReadsMarkup() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+    if (!bus) return true;
+    if (glibNotifiesAsText()) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+        "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!reply) return true;
+    const gchar** capabilities = nullptr;
+    g_variant_get(reply, "(^a&s)", &capabilities);
+    const bool markup = capabilities && g_strv_contains(capabilities, "body-markup");
+    g_free(capabilities);
+    g_variant_unref(reply);
+    return markup;
+  }
+
+  bool glibNotifiesAsText() {
+    if (!asText_) {
+      GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+      asText_ = (bus && nameHasOwner(bus, "org.gtk.Notifications")) || g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS) ||
+                g_strcmp0(g_getenv("GTK_USE_PORTAL"), "1") == 0;
+    }
+    return *asText_;
   }
 
   void soundEnded() {
@@ -243,7 +296,8 @@ class Watcher {
 
   void askToQuit() {
     std::string left;
-    for (const Alarm& a : watch_.pending()) left += (left.empty() ? "" : ", ") + a.name + " o " + clockTime(a.dueMs);
+    for (const Alarm& a : watch_.pending())
+      left += (left.empty() ? "" : ", ") + plainName(a.name) + " o " + clockTime(a.dueMs);
     if (!left.empty()) {
       GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                                  "%s", ("Zakończyć? Alarmy przestaną dzwonić: " + left + ".").c_str());
@@ -265,6 +319,7 @@ class Watcher {
   WallClockTimer timer_;
   AlarmSound sound_;
   std::unique_ptr<TrayIcon> tray_;
+  std::optional<bool> asText_;  // GLib's way to the desktop shows the body as text
   bool ending_ = false;
   bool ended_ = false;
 };
@@ -274,19 +329,7 @@ gboolean quitOnSignal(gpointer app) {
   return G_SOURCE_CONTINUE;
 }
 
-bool sessionManagerPresent(GDBusConnection* bus) {
-  if (!bus) return false;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", "org.gnome.SessionManager"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
-      nullptr);
-  gboolean owned = FALSE;
-  if (reply) {
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
-  }
-  return owned;
-}
+bool sessionManagerPresent(GDBusConnection* bus) { return bus && nameHasOwner(bus, "org.gnome.SessionManager"); }
 
 // Resume from sleep: logind says so where it runs; the timer would wake anyway
 // (the clock jumps), this only makes sure.
