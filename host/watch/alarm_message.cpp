@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace agrolik::watch {
@@ -18,6 +19,49 @@ struct TooDeep : std::runtime_error {
 };
 
 Rejected bad(Fault fault, std::string detail) { return Rejected{fault, std::move(detail)}; }
+
+int hexValue(std::string_view text, std::size_t at) {
+  if (text.size() - at < 4) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// The page's JSON.stringify writes half a surrogate pair left in a JavaScript string
+// (a name cut or damaged elsewhere) as an escape such as \ud83c, which no UTF-8 text
+// can hold and the JSON reader refuses. One such name must not cost the whole schedule,
+// so each unpaired escape becomes U+FFFD's, as wide as the one it replaces (the bounds
+// read the same text). Nothing when there is none, which is the page's usual text.
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text) {
+  std::optional<std::string> out;
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    // Every backslash opens an escape, so \\ud83c is a backslash and text, not a surrogate.
+    if (at + 1 >= text.size() || text[at + 1] != 'u') {
+      at += 2;
+      continue;
+    }
+    const int unit = hexValue(text, at + 2);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      at += 2;
+      continue;
+    }
+    const bool paired = unit <= 0xDBFF && text.size() - at >= 12 && text[at + 6] == '\\' && text[at + 7] == 'u' &&
+                        hexValue(text, at + 8) >= 0xDC00 && hexValue(text, at + 8) <= 0xDFFF;
+    if (paired) {
+      at += 12;
+      continue;
+    }
+    if (!out) out.emplace(text);
+    out->replace(at, 6, "\\uFFFD");
+    at += 6;
+  }
+  return out;
+}
 
 bool isInteger(const json& v) { return v.is_number_integer() || v.is_number_unsigned(); }
 
@@ -82,10 +126,11 @@ Message readOwnSound(const json& message) {
 Message parseMessage(std::string_view utf8) {
   if (utf8.size() > kMaxMessageBytes)
     return bad(Fault::TooLarge, std::to_string(utf8.size()) + " bytes");
+  const std::optional<std::string> mended = withLoneSurrogatesReplaced(utf8);
   json message;
   try {
     // Nesting is refused as it is read, so no text makes a deep tree in memory.
-    message = json::parse(utf8, [](int depth, json::parse_event_t event, json&) {
+    message = json::parse(mended ? std::string_view(*mended) : utf8, [](int depth, json::parse_event_t event, json&) {
       if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
           depth >= kMaxDepth)
         throw TooDeep();

@@ -56,7 +56,7 @@ TEST(AlarmMessage, EveryBrokenTextIsRejectedWithItsKind) {
       {"[1,2]", Fault::NotJson},
       {"\"alarmy\"", Fault::NotJson},
       {"{\"v\":1,\"typ\":\"alarmy\",\"x\":\"\xC3\x28\"}", Fault::NotJson},  // not UTF-8
-      {"{\"v\":1,\"typ\":\"alarmy\",\"x\":\"\\ud800\"}", Fault::NotJson},    // half a surrogate pair
+      {"{\"v\":1,\"typ\":\"alarmy\",\"x\":\"\xED\xA0\x80\"}", Fault::NotJson},  // a surrogate's bytes are not UTF-8
       {"{\"v\":1,\"typ\":\"alarmy\",\"x\":[[[1]]]}", Fault::NotJson},        // deeper than any message
       {std::string(70000, '['), Fault::NotJson},  // refused as it nests, no deep tree is built
       {std::string(kMaxMessageBytes + 1, ' '), Fault::TooLarge},
@@ -199,6 +199,44 @@ TEST(AlarmWatch, TheFiredListStaysUntilTheNextPageHasRecordedIt) {
   w.takeDue(kNow + 5000);
   w.scheduleReceived(withAlarms({}));
   EXPECT_EQ(w.fired(), (std::vector<Alarm>{{"B", kNow + 5000}}));
+}
+
+// JSON.stringify writes half a surrogate pair as its escape; the page posts that text.
+TEST(AlarmMessage, HalfASurrogatePairCostsOneCharacterNotTheSchedule) {
+  struct Case {
+    std::string json, name;
+  };
+  const Case cases[] = {
+      {R"(Len \ud83c)", "Len \uFFFD"},
+      {R"(Roslina \udfff)", "Roslina \uFFFD"},
+      {R"(\uD83C!)", "\uFFFD!"},
+      {R"(\ud83c\ud83c\udf3e)", "\uFFFD🌾"},  // the second high half finds its low one
+      {R"(\udf3e\ud83c)", "\uFFFD\uFFFD"},    // the halves in the wrong order
+      {R"(\ud83c\u0041)", "\uFFFDA"},
+      {R"(\ud83c\udf3e)", "🌾"},              // a whole pair is left alone
+      {R"(a\\ud83c)", "a\\ud83c"},            // an escaped backslash, then plain text
+      {R"(a\\\ud83c)", "a\\\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = R"({"v":1,"typ":"alarmy","dzwonPoZamknieciu":true,"dzwiek":"kogut.mp3","alarmy":[)"
+                             R"({"nazwa":"Pszenica","termin":1797000000000},{"nazwa":")" +
+                             c.json + R"(","termin":1797000001000}]})";
+    const Message m = parseMessage(text);
+    const auto* s = std::get_if<Schedule>(&m);
+    ASSERT_NE(s, nullptr) << c.json << ": " << std::get<Rejected>(m).detail;
+    ASSERT_EQ(s->alarms.size(), 2u);
+    EXPECT_EQ(s->alarms[0].name, "Pszenica");
+    EXPECT_EQ(s->alarms[1].name, c.name) << c.json;
+  }
+  // What is not an escape stays refused, and the bounds read the mended text the same.
+  const std::string broken = R"({"v":1,"typ":"alarmy","dzwonPoZamknieciu":true,"dzwiek":"","alarmy":[{"nazwa":"\ud83","termin":1}]})";
+  EXPECT_TRUE(std::holds_alternative<Rejected>(parseMessage(broken)));
+  std::string long201;
+  for (int i = 0; i < 201; ++i) long201 += "\\ud83c";
+  const Message tooLong = parseMessage(R"({"v":1,"typ":"alarmy","dzwonPoZamknieciu":true,"dzwiek":"","alarmy":[{"nazwa":")" +
+                                       long201 + R"(","termin":1}]})");
+  ASSERT_TRUE(std::holds_alternative<Rejected>(tooLong));
+  EXPECT_EQ(std::get<Rejected>(tooLong).fault, Fault::BadField);
 }
 
 }  // namespace
