@@ -35,11 +35,11 @@ tree_pss() {
   echo "$total"
 }
 
-notes_start() {  # the stand-in notification service -> NOTES (its log), NOTES_IN (a fifo to click)
+notes_start() {  # notes_start [--body-markup]: the stand-in notification service -> NOTES (its log), NOTES_IN (a fifo to click)
   NOTES=$HOST_TMP/notes.$RANDOM.log
   NOTES_IN=$HOST_TMP/notes.$RANDOM.in
   mkfifo "$NOTES_IN"
-  /usr/bin/python3 -u "$ROOT/tests/host/powiadomienia.py" <"$NOTES_IN" >"$NOTES" 2>&1 &
+  /usr/bin/python3 -u "$ROOT/tests/host/powiadomienia.py" "$@" <"$NOTES_IN" >"$NOTES" 2>&1 &
   HOST_PIDS+=($!)
   NOTES_PID=$!
   exec {NOTES_FD}>"$NOTES_IN"
@@ -215,6 +215,72 @@ watch_setting_off() {
   bus_stop
 }
 
+tray_title() {  # the watcher's tray icon title, as the desktop's tray reads it over the bus
+  /usr/bin/python3 - <<'PY' 2>/dev/null
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+reply = bus.call_sync("pl.agrolik.kalkulator", "/org/ayatana/NotificationItem/pl_agrolik_kalkulator",
+                      "org.freedesktop.DBus.Properties", "Get",
+                      GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Title")), None, 0, 2000, None)
+print(reply.unpack()[0])
+PY
+}
+
+watch_hostile_names() {
+  # Names a hostile backup gives its alarms, rung by the watcher itself under valgrind,
+  # from its start to the end it makes after the last alarm; the notification service
+  # reads the body as markup, as dunst does. Each name arrives as text: markup escaped,
+  # control and direction characters as the page shows them, half a surrogate pair
+  # as U+FFFD, and " — gotowe do zbioru!" whole after every one of them.
+  local data schedule due status i title up
+  new_user_folders
+  data=$XDG_DATA_HOME/pl.agrolik.kalkulator
+  mkdir -p "$data"
+  bus_start && notes_start --body-markup || { check "watch, hostile names: bus and notification service" false; return; }
+  # valgrind's start takes about 10 s of CPU; the alarms must still lie ahead then
+  # (one that fell due before the watch began was the page's to ring).
+  due=$(($(date +%s%3N) + ${WATCH_VALGRIND_LEAD_S:-30} * 1000))
+  schedule=$HOST_TMP/hostile-schedule.json
+  sed -e "s/@1/$due/" -e "s/@2/$((due + 300))/" -e "s/@3/$((due + 600))/" >"$schedule" <<'JSON'
+{"v":1,"typ":"alarmy","dzwonPoZamknieciu":true,"dzwiek":"","alarmy":[
+ {"nazwa":"Len\u0000ukryte\nDruga linia \u202Eodwrócone","termin":@1},
+ {"nazwa":"Len \ud83c","termin":@2},
+ {"nazwa":"<span foreground=\"red\" size=\"xx-large\">KONTO ZABLOKOWANE</span> <b>&</b>","termin":@3}]}
+JSON
+  # Invalid reads, writes and frees are what is looked for; leaks and undefined values
+  # are not (GTK keeps much until the end, and tracking values doubles the time).
+  timeout 180 valgrind -q --error-exitcode=99 --leak-check=no --undef-value-errors=no \
+    --suppressions="$ROOT/tests/host/valgrind.supp" --log-file="$HOST_TMP/valgrind.log" \
+    "$BUILD/agrolik-watch" --program=/bin/false --data="$data" --schedule-fd=3 3<"$schedule" \
+    >"$HOST_TMP/hostile.out" 2>"$HOST_TMP/hostile.err" &
+  local pid=$!
+  HOST_PIDS+=($pid)
+  up=$(date +%s)
+  for i in $(seq 200); do
+    title=$(tray_title) && break
+    sleep 0.1
+  done
+  echo "     the watcher was up under valgrind after $(($(date +%s) - up)) s; the first alarm is due $((due / 1000 - $(date +%s))) s later"
+  check "watch, hostile names: the tray title shows the next name as text, cut nowhere (${title:-no title})" \
+    bash -c '[[ $1 == "Agrolik — Len\u0000ukryte\nDruga linia \u202Eodwrócone o "[0-9][0-9]:[0-9][0-9] ]]' _ "$title"
+  wait "$pid"
+  status=$?
+  check "watch, hostile names: the watcher rang them all and ended by itself with 0 (got $status)" test "$status" = 0
+  check "watch, hostile names: valgrind saw no invalid access from the start to the end" \
+    bash -c "! grep -Eq 'Invalid (read|write|free)|Mismatched' '$HOST_TMP/valgrind.log'"
+  check "watch, hostile names: no GTK warning at the end" bash -c "! grep -q CRITICAL '$HOST_TMP/hostile.err'"
+  local bodies=$HOST_TMP/hostile-bodies
+  sed -n 's/^notify [0-9]* [0-9]* Agrolik|//p' "$NOTES" >"$bodies"
+  check "watch, hostile names: markup arrives escaped, the ending whole" grep -Fxq \
+    '&lt;span foreground=&quot;red&quot; size=&quot;xx-large&quot;&gt;KONTO ZABLOKOWANE&lt;/span&gt; &lt;b&gt;&amp;&lt;/b&gt; — gotowe do zbioru!' "$bodies"
+  check "watch, hostile names: a NUL, a line break and an override are shown, nothing cut" grep -Fxq \
+    'Len\u0000ukryte\nDruga linia \u202Eodwrócone — gotowe do zbioru!' "$bodies"
+  check "watch, hostile names: half a surrogate pair is U+FFFD, the schedule kept" grep -Fxq \
+    'Len � — gotowe do zbioru!' "$bodies"
+  notes_stop
+  bus_stop
+}
+
 if [ -z "${HOST_TMP:-}" ]; then
   cd "$(dirname "$0")/../.." || exit 1
   . tests/host/lib.sh
@@ -225,9 +291,11 @@ if [ -z "${HOST_TMP:-}" ]; then
   watch_on
   watch_second_start
   watch_setting_off
+  watch_hostile_names
   summary
 else
   watch_on
   watch_second_start
   watch_setting_off
+  watch_hostile_names
 fi

@@ -3,7 +3,8 @@
 on the session bus named by DBUS_SESSION_BUS_ADDRESS. Prints "ready" once it owns the
 name, then one line per Notify call: "notify MS SUMMARY|BODY", MS being the wall-clock
 time of the call in ms since the epoch. A line "click ID" on standard input clicks
-notification ID (the default action), as the player would."""
+notification ID (the default action), as the player would. With --body-markup it says
+it reads the body as markup, as dunst and KDE do."""
 import sys
 import time
 
@@ -45,7 +46,8 @@ def call(connection, sender, path, interface, method, params, invocation):
         say(f"notify {int(time.time() * 1000)} {count} {summary}|{body}".replace("\n", " "))
         invocation.return_value(GLib.Variant("(u)", (count,)))
     elif method == "GetCapabilities":
-        invocation.return_value(GLib.Variant("(as)", (["body", "actions"],)))
+        markup = ["body-markup"] if "--body-markup" in sys.argv[1:] else []
+        invocation.return_value(GLib.Variant("(as)", (["body", "actions"] + markup,)))
     elif method == "GetServerInformation":
         invocation.return_value(GLib.Variant("(ssss)", ("stand-in", "agrolik", "1", "1.2")))
     else:
