@@ -1,4 +1,4 @@
-// Writes the seed corpus of the two fuzz targets (committed; run again only when
+// Writes the seed corpus of the fuzz targets (committed; run again only when
 // the cases below change): node fuzz/make-seeds.mjs
 import { brotliCompressSync, constants as z } from 'node:zlib';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -53,6 +53,34 @@ for (const [name, buf] of Object.entries(plain)) {
   }
 }
 
+// The page's messages to the host: schedules as the page writes them, the names a
+// hostile backup carries (markup, a NUL, a line break, direction overrides, half a
+// surrogate pair), the bounds on either side, and an own sound.
+const schedule = (alarms, extra = {}) => JSON.stringify({
+  v: 1, typ: 'alarmy', dzwonPoZamknieciu: true, dzwiek: 'kogut.mp3', alarmy: alarms, ...extra,
+});
+const due = 1797000000000;
+const names = [
+  'Pszenica', 'Żółty groszek 🌾', '<span foreground="red" size="xx-large">KONTO ZABLOKOWANE</span>',
+  '<b>Len</b> &amp; <a href="http://x">x</a> <img src="file:///etc/passwd">', 'Len\u0000ukryte', 'Len\nDruga linia',
+  'Len \u202Eodwrócone', 'a\u2028b\u2029c\u0085d\u061Ce', 'x'.repeat(200), '🌾'.repeat(100),
+];
+const messages = [
+  schedule(names.map((nazwa, i) => ({ nazwa, termin: due + i * 1000 }))),
+  schedule([{ nazwa: 'Len', termin: due }], { dzwiek: '' }),
+  schedule([{ nazwa: 'Len', termin: 8640000000000000 }], { dzwiek: 'wlasny', dzwonPoZamknieciu: false }),
+  schedule(Array.from({ length: 100 }, (_, i) => ({ nazwa: `Alarm ${i}`, termin: due + i }))),
+  JSON.stringify({ v: 1, typ: 'dzwiek', dane: Buffer.from('RIFF\0\0\0\0WAVEfmt ').toString('base64') }),
+  '{"v":1,"typ":"dzwiek","dane":"QUJD="}', '{"v":2,"typ":"alarmy"}', '[[[[]]]]', '',
+];
+// JSON.stringify writes a lone surrogate as its escape: the very text the page posts.
+const withNames = (...list) => schedule(list.map((nazwa, i) => ({ nazwa, termin: due + i })));
+messages.push(
+  withNames('Len \ud83c', 'Roslina \udfff', '\ud83c\udf3e', '\udf3e\ud83c', 'a\\ud83c'),
+  schedule([{ nazwa: 'Len \ud83c', termin: due }]).replace('\\ud83c', '\\uD83C'),
+  schedule([{ nazwa: 'x', termin: due }]).replace('"x"', '"\\ud83"'),
+);
+
 // Adds to what is there (inputs kept from earlier findings stay); names are content hashes.
 function write(dir, items) {
   mkdirSync(dir, { recursive: true });
@@ -63,4 +91,5 @@ function write(dir, items) {
 }
 write(join(here, 'corpus/answer'), urls);
 write(join(here, 'corpus/brotli'), streams);
-console.log(`${urls.length} URLs, ${streams.length} streams`);
+write(join(here, 'corpus/message'), messages);
+console.log(`${urls.length} URLs, ${streams.length} streams, ${messages.length} messages`);
