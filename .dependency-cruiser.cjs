@@ -6,7 +6,7 @@
 
 /** Modules that draw or act on the screen. The *-model.js files beside the views are
  * their pure halves (no DOM, tested in node): data, not a view. */
-const UI = '^page/(views/(?!.*-model\\.js$)|settings/|alarms/(lista|zalegle|sygnal|kalendarz)\\.js$|main\\.js$)';
+const UI = '^page/(views/(?!.*-model\\.js$)|settings/|alarms/(odliczania|zalegle|sygnal|kalendarz)\\.js$|main\\.js$)';
 
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {

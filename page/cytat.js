@@ -1,5 +1,5 @@
-// Exports: zneutralizuj(tekst), skroc(tekst, dl), cytuj(tekst, dl) — a value taken from a file (a key, a name,
-// a file name) made fit to stand inside the page's own sentences.
+// A value taken from a file (a key, a name, a file name) made fit to stand inside the
+// page's own sentences.
 //
 // Such a value is the file author's text, and the page's sentence around it is ours: a
 // line break in a key would let a file write a line of its own into a message (a forged

@@ -1,5 +1,6 @@
-// Exports: fmtCzas(s), fmtLiczba(x, d), fmtGodzina(ms), czyCzasZegara(ms), etykPD(p) — the page's
-// only rounding of figures. None of them throws, whatever number it is given.
+// How the page writes figures, times and dates (its only rounding of figures), and which
+// times a clock or a calendar can show at all. None of these throws, whatever number it
+// is given.
 
 /** @typedef {import('./typy.js').Pozycja} Pozycja */
 
@@ -65,6 +66,19 @@ export const POZA_ZEGAREM = 'poza zakresem zegara';
  */
 export function czyCzasZegara(ms) {
   return typeof ms === 'number' && Math.abs(ms) <= NAJDALSZY_CZAS;
+}
+
+/** The first and last instants whose stamp a calendar reads: the year has four digits. */
+export const PIERWSZY_STEMPEL = Date.UTC(1000, 0, 1);
+export const OSTATNI_STEMPEL = Date.UTC(9999, 11, 31, 23, 59, 59, 999);
+
+/**
+ * Whether `ms` can be written as a stamp that a calendar reads back (years 1000–9999).
+ * @param {unknown} ms
+ * @returns {ms is number}
+ */
+export function czyStempel(ms) {
+  return typeof ms === 'number' && ms >= PIERWSZY_STEMPEL && ms <= OSTATNI_STEMPEL;
 }
 
 /**

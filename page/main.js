@@ -10,21 +10,21 @@ import { stan } from './stan.js';
 import {
   rysujListe, odswiezFiltrOdmian, wypelnijZakladki, kliknijGrupe, kliknijOdmiane, kliknijTeren,
   kliknijPozycje, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy, podajPlaner,
-  odczytajZwiniecieFiltrow,
+  odczytajZwiniecieFiltrow, podajPoziomy,
 } from './views/lista.js';
 import {
   rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
   odswiezWybrana,
 } from './views/karta.js';
-import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/lista.js';
+import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/odliczania.js';
 import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
 import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
 import { wczytaj, naZmiane, podepnijMagazyn, uszkodzenie } from './store/magazyn.js';
 import { podepnijUstawienia, zmienPoziom, odswiezOtwarty } from './settings/dialog.js';
 import { poZmianieKatalogu } from './settings/katalog.js';
-import { rysujWyborProfilu, zastosujProfil, odswiezNaglowek } from './views/naglowek.js';
-import { najblizszy, $ } from './views/dom.js';
+import { rysujWyborProfilu, zastosujProfil, odswiezNaglowek, poziomyWNaglowku } from './views/naglowek.js';
+import { najblizszy, $ } from './dom.js';
 import { poZapisie, pokazUszkodzenie } from './views/komunikat-zapisu.js';
 import {
   podepnijPlaner, tykajPlaner, planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera,
@@ -111,6 +111,7 @@ function poZmianieZapisu(z) {
 
 function podepnij() {
   podajPlaner({ plan: planListy, mody: modyZPlanera, odswiez: odswiezPlaner, podsumowanie: podsumowaniePlanera });
+  podajPoziomy(poziomyWNaglowku);
   naZmiane(poZmianieZapisu);
   naZmiane(poZapisie);
   podepnijMagazyn();

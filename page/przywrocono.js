@@ -4,7 +4,7 @@
 // later reload says nothing. The alarms need nothing here: the page reads them from
 // the settings record at every start.
 
-import { el } from './views/dom.js';
+import { el } from './dom.js';
 
 export const ZNAK_PRZYWROCENIA = '#przywrocono';
 export const TEKST_PRZYWROCENIA =

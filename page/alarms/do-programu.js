@@ -1,6 +1,4 @@
-// Exports: podepnijProgram(), rozkladDlaProgramu(), nazwaDlaProgramu(),
-// dzwiekDlaProgramu(), czytajWystrzelone(), oznaczWystrzelone(), kanalProgramu(),
-// wyslijRozklad(), wezWystrzelone() — the page's side of the hand-over to the desktop program, which
+// The page's side of the hand-over to the desktop program, which
 // keeps the alarms ringing once its window is closed.
 //
 // The settings record stays the one truth. The page tells the program its running
@@ -12,7 +10,7 @@
 // fired alarms is answered 404, so nothing is taken.
 
 import { idWlasnego, blobWlasnego, MAKS_ROZMIAR } from './wlasne.js';
-import { rysujAlarmy, wstrzymajOdpalanie } from './lista.js';
+import { rysujAlarmy, wstrzymajOdpalanie } from './odliczania.js';
 import { rysujZalegle } from './zalegle.js';
 import { stan, ustawienia } from '../stan.js';
 import { naZmiane, zapisz } from '../store/magazyn.js';

@@ -1,6 +1,6 @@
 // The calendar file as text: one five-minute event at the harvest time. Pure, so the
 // exact bytes can be checked without a browser.
-import { fmtLiczba, czyCzasZegara } from '../format.js';
+import { fmtLiczba, czyCzasZegara, PIERWSZY_STEMPEL, OSTATNI_STEMPEL } from '../format.js';
 
 const CRLF = '\r\n';
 /** Longest physical line allowed, in octets, not counting the CR LF. */
@@ -10,19 +10,6 @@ const PIEC_MINUT = 300000;
 /** @param {number} n */
 function dwieCyfry(n) {
   return n < 10 ? '0' + n : String(n);
-}
-
-/** The first and last instants whose stamp a calendar reads: the year has four digits. */
-export const PIERWSZY_STEMPEL = Date.UTC(1000, 0, 1);
-export const OSTATNI_STEMPEL = Date.UTC(9999, 11, 31, 23, 59, 59, 999);
-
-/**
- * Whether `ms` can be written as a stamp that a calendar reads back (years 1000–9999).
- * @param {unknown} ms
- * @returns {ms is number}
- */
-export function czyStempel(ms) {
-  return typeof ms === 'number' && ms >= PIERWSZY_STEMPEL && ms <= OSTATNI_STEMPEL;
 }
 
 /**

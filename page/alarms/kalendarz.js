@@ -4,7 +4,7 @@ import { policz, pozycjaZWariantem } from '../calc/index.js';
 import { nazwaPlikuIcs, tekstIcs } from './ical.js';
 import { blokadyTerminu } from '../views/karta-model.js';
 import { rysujKarte } from '../views/karta.js';
-import { zapiszPlik, pokazUwagePobrania } from '../views/pobieranie.js';
+import { zapiszPlik, pokazUwagePobrania } from '../kontrolki/pobieranie.js';
 
 /** Builds the event for the selected item and hands it to the webview as a download;
  * where the program wrote it without asking, the player is told where. */

@@ -1,7 +1,5 @@
-// Exports: PREFIKS, MAKS_ROZMIAR, MAKS_WLASNYCH, BladDzwieku, wartoscWlasnego(),
-// idWlasnego(), nazwaZWartosci(), czytajWlasne(), dodajWlasny(), usunWlasny(),
-// blobWlasnego(), sprawdzOdtwarzanie() — the player's own alarm sounds, kept in the
-// page origin's IndexedDB beside an imported catalog.
+// The player's own alarm sounds, kept in the page origin's IndexedDB beside an imported
+// catalog.
 //
 // A sound is taken only when this webview can play it: the very bytes that will be
 // stored are first opened by an audio element of the page, the same kind of player the

@@ -7,7 +7,7 @@ import { ustawienia } from '../stan.js';
 import { fmtGodzina } from '../format.js';
 import { zapisz } from '../store/magazyn.js';
 import { kluczAlarmu } from '../store/rekord.js';
-import { el } from '../views/dom.js';
+import { el } from '../dom.js';
 
 export const NAGLOWEK_ZALEGLYCH = 'Gdy Agrolik był zamknięty, minęły terminy:';
 

@@ -1,4 +1,4 @@
-// Exports: zrobOdpalacz(z) — firing due alarms once across every tab of the page.
+// Firing due alarms once across every tab of the page.
 //
 // Tabs share one settings record, but each reads it through its own copy of local
 // storage, which the engine brings up to date asynchronously (tabs are separate

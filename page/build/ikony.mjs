@@ -1,4 +1,5 @@
-// Exports: SCIEZKA_IKON, wczytajIkony(katalog), sprawdzPng(bufor), rozlozIkony(ikony), zapiszIkony(ikony, katalog) — build-time reading of the item pictures (<id>.png) into the icon table, and the pictures' files beside the page.
+// Build-time reading of the item pictures (<id>.png) into the icon table, and the pictures'
+// files beside the page.
 
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, unlinkSync, writeFileSync } from 'node:fs';

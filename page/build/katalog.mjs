@@ -1,4 +1,4 @@
-// Exports: SCIEZKA_KATALOGU, wczytajKatalog(sciezka), sprawdzKatalog(obj), porownajPozycje(a, b) — build-time reading and checking of the catalog.
+// Build-time reading and checking of the catalog.
 //
 // The rules themselves live in page/catalog/sprawdz.js, which the page also uses for a
 // catalog the player imports. A bad catalog stops the build with the file, the record,

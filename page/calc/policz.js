@@ -1,4 +1,4 @@
-// Exports: runyProfilu(), pozycjaZWariantem(p, wariant, poleR), wariantyPozycji(p), modyfikatoryDla(p), czynnikCzasu(m, runy), aktywneRuny(p, runy), policz(p, mods, pola, runy), dochody(p, wynik, runy) — the production calculation.
+// The production calculation.
 
 import { stan, ustawienia } from '../stan.js';
 import { MOD, RUNY, POLA_UPRAWY, STOISKO, RUNA_CENY } from './tabele.js';

@@ -1,4 +1,4 @@
-// Exports: MOD, RUNY, NAZWY_WARIANTU, POLA_UPRAWY, STOISKO, RUNA_CENY — the calculator's constant tables.
+// The calculator's constant tables.
 
 /**
  * One per-run modifier. `czasSzybsze` replaces `czas` while the profile has the rune

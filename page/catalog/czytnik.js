@@ -1,7 +1,7 @@
-// Exports: czytajWWatku(plik, opcje) — reading a catalog package in a worker, made from the
-// worker's code that the build puts into the page's script as text (a Blob URL, so the
-// page stays one self-contained document). Where no worker can be made, the package is
-// read in the page itself, in portions with breaks between them.
+// Reading a catalog package in a worker, made from the worker's code that the build puts
+// into the page's script as text (a Blob URL, so the page stays one self-contained
+// document). Where no worker can be made, the package is read in the page itself, in
+// portions with breaks between them.
 
 import { czytajPaczke, czytajPorcjami, przerwaDomyslna, BladPaczki, LIMITY } from './paczka.js';
 

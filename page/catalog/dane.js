@@ -1,4 +1,4 @@
-// Exports: DANE, ustawDane(surowe), GRUPY, TERENY, ODMIANY, NAZWY_TERENU — the catalog and its vocabularies.
+// The catalog and its vocabularies.
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 

@@ -1,4 +1,5 @@
-// Exports: IKONY_OFFLINE, ustawIkony(wpisy), ustawIkonyWlasne(bloby), urlIkony(p), NA_BLAD — item pictures: the page's own, files served beside it, or those of a catalog the player imported.
+// Item pictures: the page's own, files served beside it, or those of a catalog the player
+// imported.
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 

@@ -1,7 +1,7 @@
-// Exports: everything of the catalog — data and vocabularies, icon table, query.
+// The catalog as the rest of the page sees it: data and vocabularies, icon table, query.
 export { DANE, ustawDane, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from './dane.js';
 export { IKONY_OFFLINE, ustawIkony, ustawIkonyWlasne, urlIkony, NA_BLAD } from './ikony.js';
 export {
   pozycjaEventowa, polacz, wszystkiePozycje, przygotujSzukanie, filtruj, sortuj, zapytaj,
-  odczytajPoziomy, mojPoziom, widoczne,
+  mojPoziom,
 } from './zapytanie.js';

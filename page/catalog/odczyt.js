@@ -1,5 +1,5 @@
-// Exports: ZNACZNIK, otworz(), czyZapisanyWlasny(), zacznijOdczyt(), odbierzOdczyt() — where
-// an imported catalog is kept, and its reading at start-up, begun as early as the page can.
+// Where an imported catalog is kept, and its reading at start-up, begun as early as the
+// page can.
 //
 // Opening the database is the slowest step of a start with an imported catalog (a few
 // hundred milliseconds in a fresh browser). A small script at the top of the page begins

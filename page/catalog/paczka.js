@@ -1,7 +1,7 @@
-// Exports: czytajPaczke(plik, opcje), BladPaczki, LIMITY — reading a catalog package the
-// player brings: a bare catalog file (.json) or a zip holding katalog.json and
-// ikony/<id>.png. Nothing here touches the page or the storage, so it runs in node, in the
-// page, and in the page's worker (watek.js), where the import normally runs.
+// Reading a catalog package the player brings: a bare catalog file (.json) or a zip holding
+// katalog.json and ikony/<id>.png. Nothing here touches the page or the storage, so it runs
+// in node, in the page, and in the page's worker (watek.js), where the import normally
+// runs.
 //
 // A package comes from anywhere, so every piece of work is bounded before it starts: the
 // file's size, the archive's declared sizes (zip.js checks each entry against what it
@@ -10,7 +10,8 @@
 // it is looked at (sprawdz.js). Names are only ever compared with the two allowed shapes;
 // nothing is written to any path. Every refusal is said in Polish, whatever failed.
 
-import { sprawdzKatalogPorcjami, opiszProblemy, liczebnik } from './sprawdz.js';
+import { sprawdzKatalogPorcjami, opiszProblemy } from './sprawdz.js';
+import { liczebnik } from '../liczebniki.js';
 import { BladZip, spisArchiwum, rozpakujWpis, sumaPng } from './zip.js';
 import { cytuj, zneutralizuj, skroc } from '../cytat.js';
 

@@ -1,5 +1,5 @@
-// Exports: WERSJA_REGUL, GRANICE, sprawdzKatalog(obj), czyZdatny(obj), porownajPozycje(a, b), opiszProblemy(problemy, ile, wszystkich),
-// liczebnik(n, …), sprawdzKatalogPorcjami(obj, przerwa) — the catalog format's rules, in one place for the build and for a catalog imported in the page.
+// The catalog format's rules, in one place for the build and for a catalog imported in the
+// page.
 //
 // The page trusts its catalog completely (the views look labels up and never guard), so a
 // catalog that breaks the format's structure, keys, types, allowed values, shapes or the
@@ -15,6 +15,7 @@
 // to the file, never more.
 
 import { cytuj, skroc } from '../cytat.js';
+import { liczebnik } from '../liczebniki.js';
 
 /**
  * Raised whenever a rule below changes, so that a catalog checked and stored under other
@@ -447,18 +448,4 @@ export function opiszProblemy(problemy, ile = 5, wszystkich = problemy.length) {
   const linie = problemy.slice(0, ile);
   if (wszystkich > linie.length) linie.push(`… i ${liczebnik(wszystkich - linie.length, 'kolejny', 'kolejne', 'kolejnych')}`);
   return linie.join('\n');
-}
-
-/**
- * A Polish count with the noun in its right form: 1 plik, 2 pliki, 5 plików, 22 pliki.
- * @param {number} n
- * @param {string} jeden
- * @param {string} kilka
- * @param {string} wiele
- */
-export function liczebnik(n, jeden, kilka, wiele) {
-  if (n === 1) return `1 ${jeden}`;
-  const d = n % 10, s = n % 100;
-  // Grouped the Polish way from five digits on ("22 500 003 błędy", "2127 pozycji").
-  return `${n.toLocaleString('pl-PL')} ${d >= 2 && d <= 4 && (s < 12 || s > 14) ? kilka : wiele}`;
 }

@@ -1,6 +1,5 @@
-// Exports: KATALOG, BladPamieci, czyZapisanyWlasny(), uzyjKopii(), dokonczWlasny(), wczytajWlasny(),
-// zapiszWlasny(paczka), usunWlasny(), ustawWbudowany() — which catalog the page uses: the
-// one built into it, or one the player imported, kept in the IndexedDB of the page's origin.
+// Which catalog the page uses: the one built into it, or one the player imported, kept in
+// the IndexedDB of the page's origin.
 //
 // The imported catalog is stored as one record in one transaction, so an import that
 // fails or is cut short (the window closed, the disk full) leaves the previous catalog

@@ -1,6 +1,6 @@
-// Exports: pozycjaEventowa(wpis, i), polacz(eventowe, katalog), wszystkiePozycje(), przygotujSzukanie(s), filtruj(pozycje, opcje, poziomy), filtrujMiejsca(pozycje, opcje, poziomy), sortuj(pozycje, sort), zapytaj(katalog, eventowe, opcje, poziomy), odczytajPoziomy(), mojPoziom(f, poziomy), widoczne() — the catalog list as the user filters and orders it.
+// The catalog list as the user filters and orders it: pure functions of the records,
+// the player's plants, the view's choices and the levels, all handed in.
 
-import { stan, ustawienia } from '../stan.js';
 import { DANE } from './dane.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
@@ -67,9 +67,13 @@ export function polacz(eventowe, katalog) {
   return eventowe.map(pozycjaEventowa).concat(katalog);
 }
 
-/** @returns {Pozycja[]} */
-export function wszystkiePozycje() {
-  return polacz(ustawienia.eventowe, DANE.pozycje);
+/**
+ * The player's plants followed by the catalog in use.
+ * @param {ReadonlyArray<Partial<RoslinaEventowa>|null|undefined>} eventowe
+ * @returns {Pozycja[]}
+ */
+export function wszystkiePozycje(eventowe) {
+  return polacz(eventowe, DANE.pozycje);
 }
 
 /**
@@ -87,35 +91,11 @@ const BIALE_BRZEGI = /^\p{White_Space}+|\p{White_Space}+$/gu;
 /**
  * The level that gates items of area `f`: bananas on Bahamarama, main-farm level elsewhere.
  * @param {string} f
- * @param {Poziomy} [poziomy] read from the header inputs when not given
+ * @param {Poziomy} poziomy
  * @returns {number}
  */
-export function mojPoziom(f, poziomy = odczytajPoziomy()) {
+export function mojPoziom(f, poziomy) {
   return f === 'bahama' ? poziomy.bahama : poziomy.glowna;
-}
-
-/**
- * Levels as they stand in the header inputs right now; an empty input reads as 0.
- * Without a document (tests, tools) the active profile's levels stand in.
- * @returns {Poziomy}
- */
-export function odczytajPoziomy() {
-  const prof = ustawienia.profile[ustawienia.aktywnyProfil] ?? ustawienia.profile[0];
-  return {
-    glowna: odczytajPole('lvlGlowna', prof ? prof.lvlG : 0),
-    bahama: odczytajPole('lvlBahama', prof ? prof.lvlB : 0),
-  };
-}
-
-/**
- * @param {string} id
- * @param {number} zapas value when there is no such input
- */
-function odczytajPole(id, zapas) {
-  if (typeof document === 'undefined') return liczbaLubZero(zapas);
-  const el = /** @type {HTMLInputElement|null} */ (document.getElementById(id));
-  if (!el) return liczbaLubZero(zapas);
-  return liczbaLubZero(el.value);
 }
 
 /**
@@ -276,9 +256,4 @@ export function sortuj(pozycje, sort) {
  */
 export function zapytaj(katalog, eventowe, opcje, poziomy) {
   return sortuj(filtruj(polacz(eventowe, katalog), opcje, poziomy), opcje.sort);
-}
-
-/** The list the catalog view shows, from the page's current state. @returns {Pozycja[]} */
-export function widoczne() {
-  return zapytaj(DANE.pozycje, ustawienia.eventowe, stan, odczytajPoziomy());
 }

@@ -1,5 +1,4 @@
-// Exports: BladZip, spisArchiwum(bajty, wpisow), rozpakujWpis(bajty, wpis, …), crc32(bajty, …), polaczCrc(a, b, dl), sumaPng(b) — the
-// parts of a zip archive the catalog import reads, done with bounded work.
+// The parts of a zip archive the catalog import reads, done with bounded work.
 //
 // fflate inflates well but lists an archive without the places of its entries, and its
 // one-shot inflation into a buffer of the declared size only looks at that size between

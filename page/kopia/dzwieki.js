@@ -1,6 +1,6 @@
-// Exports: wszystkieWlasne(), zastapWlasne(lista) — the player's own alarm sounds as a
-// whole, for the backup: read all of them with their bytes, and put a whole set in place
-// of what is kept, in one transaction (so a failure leaves the old set as it was).
+// The player's own alarm sounds as a whole, for the backup: read all of them with their
+// bytes, and put a whole set in place of what is kept, in one transaction (so a failure
+// leaves the old set as it was).
 
 import { otworz, DZWIEKI } from '../catalog/odczyt.js';
 

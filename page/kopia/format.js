@@ -1,6 +1,5 @@
-// Exports: FORMAT, WERSJA, GRANICE_KOPII, BladKopii, zbudujKopie(), sprawdzRozmiar(), czytajKopie(),
-// opiszKopie(), wartosciZKopii() — the backup of a player's data as one JSON file, and its
-// strict reader. Pure: no DOM, no storage, so every rule runs in node with any bytes.
+// The backup of a player's data as one JSON file, and its strict reader. Pure: no DOM, no
+// storage, so every rule runs in node with any bytes.
 //
 // The file (every member is described in docs/kopia-danych.md):
 //   {"format": "agrolik-kopia", "wersja": 1, "zapisano": "<ISO time>",
@@ -17,7 +16,8 @@
 // a backup is read strictly: it replaces everything the player has, so a file that is
 // not wholly right is refused with the reason in Polish, and nothing is changed.
 
-import { GRANICE, liczebnik } from '../catalog/sprawdz.js';
+import { GRANICE } from '../catalog/sprawdz.js';
+import { liczebnik } from '../liczebniki.js';
 import { cytuj, skroc } from '../cytat.js';
 import { czyCzasZegara } from '../format.js';
 import { MAKS_ROZMIAR, MAKS_WLASNYCH, PREFIKS } from '../alarms/wlasne.js';

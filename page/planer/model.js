@@ -1,6 +1,5 @@
-// Exports: zaplanuj(pozycje, runy, mody, teraz, okno, tryb, cel), czytajGodzine(tekst),
-// czytajCzasGry(tekst), najblizszyPowrot(teraz, minuty), modyKategorii(mody, t) — what to
-// plant now, ranked for the time until the player is back or while the player plays.
+// What to plant now, ranked for the time until the player is back or while the player
+// plays.
 //
 // No document and no page state here: the ranking is a function of its arguments, so it
 // can be checked in node against a plain model on random catalogs. The figures come from

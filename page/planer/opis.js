@@ -1,8 +1,6 @@
-// Exports: fmtZegar(ms), fmtCzasGry(min), fmtWartosci(x), liniaPlanera(o, n, farmy),
-// figuryWiersza(e, o, fmtGodzina), naglowekFarmy(farma, tereny), tekstPustegoPlanu(o),
-// skrotPlanera(o) — what the planner's list says, as plain text.
+// What the planner's list says, as plain text.
 
-import { formaPozycji } from '../views/lista-model.js';
+import { forma } from '../liczebniki.js';
 
 /** @typedef {import('./model.js').WpisPlanera} WpisPlanera */
 /** @typedef {import('./model.js').TrybPlanera} TrybPlanera */
@@ -68,10 +66,6 @@ export function fmtWartosci(x) {
   return f.format(x);
 }
 
-/** The verb agrees with the noun the count line uses. @param {number} n */
-function zdazy(n) {
-  return formaPozycji(n) === 'pozycje' ? 'zdążą' : 'zdąży';
-}
 
 /** @param {OpisPlanu} o */
 function okres(o) {
@@ -100,7 +94,7 @@ function coRanking(cel, farmy) {
  * @param {ReadonlyArray<string>} [farmy] units of experience among the rows shown
  */
 export function liniaPlanera(o, n, farmy = []) {
-  return `${coRanking(o.cel, farmy)} ${okres(o)} · ${n} ${formaPozycji(n)} ${zdazy(n)}`;
+  return `${coRanking(o.cel, farmy)} ${okres(o)} · ${n} ${forma(n, 'pozycja', 'pozycje', 'pozycji')} ${forma(n, 'zdąży', 'zdążą', 'zdąży')}`;
 }
 
 /**

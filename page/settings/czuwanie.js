@@ -1,6 +1,6 @@
-// Exports: rysujCzuwanie(), zmienCzuwanie() — the settings dialog's switch "Po zamknięciu
-// okna alarmy dzwonią dalej". It matters only in the desktop program (whose window can
-// be closed while it keeps watch), so a browser tab never shows it.
+// The settings dialog's switch "Po zamknięciu okna alarmy dzwonią dalej". It matters only
+// in the desktop program (whose window can be closed while it keeps watch), so a browser
+// tab never shows it.
 
 import { ustawienia } from '../stan.js';
 import { zapisz } from '../store/magazyn.js';

@@ -11,8 +11,9 @@ import { rysujKarte } from '../views/karta.js';
 import { zapisz, aktywny } from '../store/magazyn.js';
 import { usunProfil } from '../store/profile.js';
 import { zastosujProfil, rysujWyborProfilu } from '../views/naglowek.js';
-import { poleLiczbowe, sprawdzPole } from '../views/pole-liczby.js';
+import { poleLiczbowe, sprawdzPole } from '../kontrolki/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
+import { $, el } from '../dom.js';
 import { podepnijKatalog, rysujKatalog } from './katalog.js';
 import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './dzwieki.js';
 import { podepnijKopie } from './kopia.js';
@@ -21,27 +22,6 @@ import { rysujCzuwanie, zmienCzuwanie } from './czuwanie.js';
 export { rysujDzwieki };
 
 const MAKS_EVENTOWYCH = 3;
-
-/** @param {string} id */
-const $ = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
-
-/**
- * A small element builder; texts always go in as text nodes.
- * @param {string} tag
- * @param {Record<string, string|boolean|number>} [atrybuty] `class`, `text`, properties (`value`, `checked`…) or attributes
- * @param {(Node|null)[]} [dzieci]
- */
-function el(tag, atrybuty = {}, dzieci = []) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(atrybuty)) {
-    if (k === 'text') e.textContent = String(v);
-    else if (k === 'class') e.className = String(v);
-    else if (k === 'value' || k === 'checked') /** @type {any} */ (e)[k] = v;
-    else e.setAttribute(k, String(v));
-  }
-  for (const d of dzieci) if (d) e.append(d);
-  return e;
-}
 
 /**
  * @param {HTMLInputElement} pole
@@ -57,7 +37,7 @@ function poleZAtrybutami(pole, atrybuty) {
 
 /** A caption with its field, tied together so the caption names the field. */
 function pole(/** @type {string} */ podpis, /** @type {HTMLElement} */ input) {
-  return el('div', {}, [el('label', { class: 'mini', for: input.id, text: podpis }), input]);
+  return el('div', {}, null, [el('label', { class: 'mini', for: input.id, text: podpis }), input]);
 }
 
 export function czyOtwarty() {
@@ -72,7 +52,7 @@ export function rysujProfile() {
       poleZAtrybutami(poleLiczbowe({ wartosc: nazwaPola === 'lvlG' ? p.lvlG : p.lvlB, min, max }), {
         class: 'mono', id: `prof-${i}-${nazwaPola}`, 'data-prof': i, 'data-pole': nazwaPola,
       });
-    return el('div', { class: 'wiersz-profilu', role: 'group', 'aria-label': `Profil ${i + 1}` }, [
+    return el('div', { class: 'wiersz-profilu', role: 'group', 'aria-label': `Profil ${i + 1}` }, null, [
       el('input', {
         type: 'text', 'data-prof': i, 'data-pole': 'nazwa', value: p.nazwa ?? '',
         placeholder: 'Nazwa farmy', 'aria-label': 'Nazwa farmy',
@@ -95,13 +75,13 @@ export function rysujRuny() {
   $('nazwaProfiluRuny').textContent = p.nazwa || 'Farma';
   const pudla = RUNY.map((r) => {
     const wl = p.runy[r.id] === true;
-    return el('label', { class: wl ? 'mod wl' : 'mod' }, [
+    return el('label', { class: wl ? 'mod wl' : 'mod' }, null, [
       el('input', { type: 'checkbox', 'data-runa': r.id, checked: wl }),
       el('span', { text: r.n }),
       el('span', { class: 'efekt', text: r.opis }),
     ]);
   });
-  $('listaRun').replaceChildren(el('div', { class: 'mods' }, pudla));
+  $('listaRun').replaceChildren(el('div', { class: 'mods' }, null, pudla));
 }
 
 /** @param {number} sek */
@@ -120,8 +100,8 @@ export function rysujEventowe() {
         poleZAtrybutami(poleLiczbowe({ wartosc, min: 0, krok }), {
           class: 'mono', id: `ev-${i}-${nazwaPola}`, 'data-ev': i, 'data-pole': nazwaPola,
         });
-      return el('div', { class: 'wiersz-eventu', role: 'group', 'aria-label': `Roślina eventowa ${i + 1}` }, [
-        el('div', { class: 'rzad' }, [
+      return el('div', { class: 'wiersz-eventu', role: 'group', 'aria-label': `Roślina eventowa ${i + 1}` }, null, [
+        el('div', { class: 'rzad' }, null, [
           el('input', {
             type: 'text', 'data-ev': i, 'data-pole': 'n', value: e.n ?? '',
             placeholder: 'Nazwa rośliny', 'aria-label': 'Nazwa rośliny',

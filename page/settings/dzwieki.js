@@ -1,5 +1,4 @@
-// Exports: podepnijDzwieki(), rysujDzwieki(), odswiezDzwieki(), czekajNaDzwieki() — the
-// alarm-sound section of the settings dialog: the select of the built-in and the
+// The alarm-sound section of the settings dialog: the select of the built-in and the
 // player's own sounds, adding an own sound from a file and removing the chosen one.
 //
 // The own sounds live in the page's database, which answers only asynchronously, so the
@@ -12,7 +11,7 @@ import {
   czytajWlasne, dodajWlasny, usunWlasny, idWlasnego, nazwaZWartosci, BladDzwieku,
 } from '../alarms/wlasne.js';
 import { zapisz } from '../store/magazyn.js';
-import { $, podepnijWyborPliku } from '../views/dom.js';
+import { $, podepnijWyborPliku } from '../dom.js';
 
 /** @typedef {import('../alarms/wlasne.js').WlasnyDzwiek} WlasnyDzwiek */
 

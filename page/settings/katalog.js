@@ -1,6 +1,5 @@
-// Exports: podepnijKatalog(), rysujKatalog(), czekajNaKatalog(), poZmianieKatalogu() — the
-// "Katalog" section of the settings dialog: which catalog is in use, importing a package,
-// restoring the built-in catalog.
+// The "Katalog" section of the settings dialog: which catalog is in use, importing a
+// package, restoring the built-in catalog.
 //
 // Imports and restores run one after another (a second one waits for the first), with
 // breaks between portions of work, so the dialog and the page keep answering. A refused
@@ -13,10 +12,10 @@ import { BladPaczki, opiszWczytanie, LIMITY } from '../catalog/paczka.js';
 import { cytuj } from '../cytat.js';
 import { czytajWWatku } from '../catalog/czytnik.js';
 import { KATALOG, BladPamieci, zapiszWlasny, usunWlasny } from '../catalog/wlasny.js';
-import { liczebnik } from '../catalog/sprawdz.js';
+import { liczebnik } from '../liczebniki.js';
 import { rysujListe, odswiezFiltrOdmian } from '../views/lista.js';
 import { rysujKarte } from '../views/karta.js';
-import { $, podepnijWyborPliku } from '../views/dom.js';
+import { $, el, podepnijWyborPliku } from '../dom.js';
 
 /** @type {Promise<unknown>} */
 let kolejka = Promise.resolve();
@@ -25,18 +24,6 @@ let czekajace = 0;
 /** Settles when every import and restore asked for so far is done (for tests and tools). */
 export function czekajNaKatalog() {
   return kolejka;
-}
-
-/**
- * @param {string} tag
- * @param {Record<string, string>} [atrybuty]
- * @param {string} [tekst]
- */
-function el(tag, atrybuty = {}, tekst) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(atrybuty)) e.setAttribute(k, v);
-  if (tekst !== undefined) e.textContent = tekst;
-  return e;
 }
 
 /** The section, appended to the dialog's box once. */

@@ -1,5 +1,5 @@
-// Exports: podepnijKopie(), czekajNaKopie() — the "Kopia danych" section of the settings
-// dialog: the player's data written to one file, and such a file loaded in place of it.
+// The "Kopia danych" section of the settings dialog: the player's data written to one file,
+// and such a file loaded in place of it.
 //
 // Loading replaces everything, so it happens only after the player has seen what the
 // file brings and said yes; a refused file changes nothing. What was replaced stays in
@@ -15,8 +15,8 @@ import {
 } from '../kopia/format.js';
 import { wszystkieWlasne, zastapWlasne } from '../kopia/dzwieki.js';
 import { idWlasnego, sprawdzOdtwarzanie } from '../alarms/wlasne.js';
-import { zapiszPlik } from '../views/pobieranie.js';
-import { $, el, podepnijWyborPliku } from '../views/dom.js';
+import { zapiszPlik } from '../kontrolki/pobieranie.js';
+import { $, el, podepnijWyborPliku } from '../dom.js';
 import { odswiezDzwieki } from './dzwieki.js';
 
 /** @typedef {import('../store/rekord.js').Wartosci} Wartosci */

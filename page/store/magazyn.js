@@ -1,6 +1,5 @@
-// Exports: wczytaj(), zapisz(), dociagnij(), naZmiane(fn), zastapWartosci(w),
-// wartosciStrony(), aktywny(), uszkodzenie(), podepnijMagazyn() — the one place where the
-// settings record is read, merged with other tabs' saves and written.
+// The one place where the settings record is read, merged with other tabs' saves and
+// written.
 //
 // Nothing here draws. Whoever shows what the record feeds listens with naZmiane(fn) and
 // is told after every save that reached storage, after every save of another tab taken

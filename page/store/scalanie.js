@@ -1,6 +1,5 @@
-// Exports: poznaj(tekst), dociagnijKarte(znane, moje, zapisany), zapiszKarte(znane, moje,
-// zapisany), scalWartosci(baza, moje, zapisane), rowne(a, b) — two tabs of the page share
-// one settings record, and neither may write back an older state over a newer one.
+// Two tabs of the page share one settings record, and neither may write back an older state
+// over a newer one.
 //
 // Each tab keeps, beside what it shows, the record as it last read or wrote it: its base.
 // When the stored record is no longer that (another tab wrote in between), the tab's own

@@ -3,8 +3,7 @@
 // turns these records into elements.
 
 import { GRUPY, NAZWY_TERENU } from '../catalog/dane.js';
-import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, etykPD } from '../format.js';
-import { czyStempel } from '../alarms/ical.js';
+import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, czyStempel, etykPD } from '../format.js';
 import { czytajLiczbe } from '../liczby.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */

@@ -1,6 +1,4 @@
-// Exports: rysujKarte(), odswiezTerminZbioru(), kliknijWariant(el), kliknijRozmiarPola(el),
-// zmienModyfikator(el), zmienIlePol(el), wyczyscModyfikatory(), odswiezWybrana(przed) — the
-// item card and its inputs.
+// The item card and its inputs.
 //
 // The card is rebuilt whole from `stan` at every change and keeps nothing between
 // drawings; only the ticker's refresh touches it in place, and then only the text of
@@ -19,28 +17,12 @@ import {
   metryczkaKarty, ostrzezeniaKarty, udzialPaska, zegaryKarty, kafelkiKarty, terminZbioru,
   odczytajIlePol, blokadyTerminu,
 } from './karta-model.js';
-import { poleLiczbowe, sprawdzPole } from './pole-liczby.js';
+import { poleLiczbowe, sprawdzPole } from '../kontrolki/pole-liczby.js';
+import { el } from '../dom.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
 const MLYN_NIE = ['Woda', 'Super Pasza'];
-
-/**
- * A new element with a class, optional text and children. Text is always a text node.
- * @template {keyof HTMLElementTagNameMap} K
- * @param {K} tag
- * @param {string} [klasa]
- * @param {string|null} [tekst]
- * @param {Node[]} [dzieci]
- * @returns {HTMLElementTagNameMap[K]}
- */
-function el(tag, klasa, tekst, dzieci) {
-  const e = document.createElement(tag);
-  if (klasa) e.className = klasa;
-  if (tekst !== undefined && tekst !== null) e.textContent = tekst;
-  if (dzieci) e.append(...dzieci);
-  return e;
-}
 
 /** The look of the main button, for the chosen variant or field size. @param {HTMLElement} b */
 function oznacz(b) {

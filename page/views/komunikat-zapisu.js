@@ -1,9 +1,8 @@
-// Exports: poZapisie(z), pokazUszkodzenie(u), TEKST_PELNY, TEKST_ODMOWY, tekstUszkodzenia(u)
-// — the line under the header that tells the player when the settings could not be
+// The line under the header that tells the player when the settings could not be
 // saved, and, once, that the stored settings were damaged. Both stay until "OK"; the
 // failure goes by itself with the next save that succeeds.
 
-import { el } from './dom.js';
+import { el } from '../dom.js';
 
 export const TEKST_PELNY =
   'Nie udało się zapisać zmiany: zabrakło miejsca na dane Agrolika. Na ekranie jest to, co zostało zapisane; ' +

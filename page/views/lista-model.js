@@ -1,28 +1,19 @@
 // The catalog list as data: what each line of the list says, computed without a
 // document so that it can be checked on its own.
 
+import { formaPozycjiLicznika } from '../liczebniki.js';
+
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
 export const TEKST_PUSTEJ_LISTY =
   'Nic nie pasuje do tych filtrów. Spróbuj zmienić kategorię, teren albo odznaczyć „tylko dostępne”.';
 
 /**
- * The noun after the row count: "pozycje" only for 2 to 4; every count from 5 up,
- * 22 to 24 included, reads "pozycji".
- * @param {number} n
- */
-export function formaPozycji(n) {
-  if (n === 1) return 'pozycja';
-  if (n >= 2 && n <= 4) return 'pozycje';
-  return 'pozycji';
-}
-
-/**
  * @param {number} n number of rows
  * @param {boolean} grupowanie whether the list is grouped (the level order)
  */
 export function tekstLicznika(n, grupowanie) {
-  return `${n} ${formaPozycji(n)}` + (grupowanie ? '' : ' · ranking od najlepszej');
+  return `${n} ${formaPozycjiLicznika(n)}` + (grupowanie ? '' : ' · ranking od najlepszej');
 }
 
 /**

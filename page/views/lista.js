@@ -1,7 +1,4 @@
-// Exports: rysujListe(), odswiezFiltrOdmian(), wypelnijZakladki(), kliknijGrupe(el),
-// kliknijOdmiane(el), kliknijTeren(el), kliknijPozycje(el), wpiszSzukanie(el),
-// zmienSortowanie(el), zmienTylkoMoje(el), zmienPokazEventy(el), podajPlaner(zrodlo) — the
-// catalog column.
+// The catalog column.
 //
 // Every drawing rebuilds the list from `stan`. With the full catalog that is up to
 // 2,127 rows and their headers, too many to build between two keystrokes, so a drawing
@@ -15,10 +12,10 @@
 import { stan, ustawienia } from '../stan.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
 import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
-import { wszystkiePozycje, polacz, sortuj, filtruj, filtrujMiejsca, odczytajPoziomy } from '../catalog/zapytanie.js';
+import { wszystkiePozycje, polacz, sortuj, filtruj, filtrujMiejsca } from '../catalog/zapytanie.js';
 import { fmtCzas } from '../format.js';
 import { rysujKarte } from './karta.js';
-import { el, $ } from './dom.js';
+import { el, $ } from '../dom.js';
 import {
   TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, ukladListy, wpisUkladu, przesuniecieLinii, naglowkowPrzed,
   oknoWgPrzesuniec, podsumowanieFiltrow,
@@ -58,6 +55,17 @@ let planer = { plan: () => null, mody: () => ({}), odswiez: () => {}, podsumowan
 /** @param {ZrodloPlanu} zrodlo */
 export function podajPlaner(zrodlo) {
   planer = zrodlo;
+}
+
+/**
+ * The levels the list filters by: those the header shows, handed in by main.js.
+ * @type {() => import('../catalog/zapytanie.js').Poziomy}
+ */
+let poziomy = () => ({ glowna: 0, bahama: 0 });
+
+/** @param {() => import('../catalog/zapytanie.js').Poziomy} zrodlo */
+export function podajPoziomy(zrodlo) {
+  poziomy = zrodlo;
 }
 
 /** Margin built beyond the view, above and below. */
@@ -394,7 +402,7 @@ function widoczne() {
   if (!u || u.pozycje !== DANE.pozycje || u.eventowe !== eventowe || u.sort !== stan.sort) {
     u = uporzadkowane = { pozycje: DANE.pozycje, eventowe, sort: stan.sort, wynik: sortuj(polacz(ustawienia.eventowe, DANE.pozycje), stan.sort) };
   }
-  return { pozycje: u.wynik, miejsca: filtrujMiejsca(u.wynik, stan, odczytajPoziomy()) };
+  return { pozycje: u.wynik, miejsca: filtrujMiejsca(u.wynik, stan, poziomy()) };
 }
 
 /**
@@ -423,7 +431,7 @@ export function rysujListe() {
   const fokus = kluczFokusu(lista);
   // While the planner is on, it gives the order and each row's figures; the filters
   // are the list's own.
-  const plan = planer.plan((pozycje) => filtruj(pozycje, stan, odczytajPoziomy()));
+  const plan = planer.plan((pozycje) => filtruj(pozycje, stan, poziomy()));
   const { pozycje, miejsca } = plan ? { pozycje: plan.pozycje, miejsca: null } : widoczne();
   const ile = miejsca ? miejsca.length : pozycje.length;
   if (ile === 0) {
@@ -586,7 +594,7 @@ export function kliknijPozycje(b) {
     return;
   }
   const klucz = { n, t: b.dataset.t ?? '', f: b.dataset.f ?? '' };
-  const wszystkie = wszystkiePozycje();
+  const wszystkie = wszystkiePozycje(ustawienia.eventowe);
   const i = Number(b.dataset.i);
   const zIndeksu = Number.isInteger(i) && i >= 0 ? wszystkie[i] : undefined;
   const p = zIndeksu && tenSamTrojnik(zIndeksu, /** @type {Pozycja} */ (klucz))

@@ -1,5 +1,5 @@
-// Exports: rysujWyborProfilu(), zastosujProfil(), odswiezNaglowek(przed) — the header:
-// the profile picker and the active profile's levels, which the list reads from there.
+// The header: the profile picker and the active profile's levels, which the list reads from
+// there.
 
 import { ustawienia } from '../stan.js';
 import { aktywny } from '../store/magazyn.js';
@@ -15,6 +15,22 @@ export function zastosujProfil() {
   if (g) g.value = String(p.lvlG);
   if (b) b.value = String(p.lvlB);
   rysujListe();
+}
+
+/**
+ * The levels as the header's fields show them, which is what the list filters by; an
+ * emptied or unreadable field reads as 0.
+ * @returns {import('../catalog/zapytanie.js').Poziomy}
+ */
+export function poziomyWNaglowku() {
+  const p = aktywny();
+  /** @param {string} id @param {number} zapas */
+  const pole = (id, zapas) => {
+    const e = /** @type {HTMLInputElement|null} */ (document.getElementById(id));
+    const x = Number(e ? e.value : zapas);
+    return Number.isFinite(x) ? x : 0;
+  };
+  return { glowna: pole('lvlGlowna', p.lvlG), bahama: pole('lvlBahama', p.lvlB) };
 }
 
 /** One option per profile, value its index, text its name (as text, never markup). */

@@ -1,6 +1,4 @@
-// Exports: podepnijPlaner(), planListy(filtr), modyZPlanera(p), tykajPlaner(),
-// odswiezPlaner(), podsumowaniePlanera() — the planner's control in the filter area and
-// what the list takes from it.
+// The planner's control in the filter area and what the list takes from it.
 //
 // The ranking itself is page/planer/model.js; this module reads the control into `stan`,
 // keeps the planner's modifiers in the active profile, and hands the list its order and
@@ -20,7 +18,7 @@ import {
 } from '../planer/opis.js';
 import { zapisz, aktywny } from '../store/magazyn.js';
 import { rysujListe } from './lista.js';
-import { el } from './dom.js';
+import { el } from '../dom.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 /** @typedef {import('../planer/model.js').WpisPlanera} WpisPlanera */
@@ -90,7 +88,7 @@ function aktualnyRanking() {
     return ranking;
   }
   const { opis, okno } = opisPlanu(t);
-  const { wpisy, wazneDo } = zaplanuj(wszystkiePozycje(), runy, mody, t, okno, s.tryb, s.cel);
+  const { wpisy, wazneDo } = zaplanuj(wszystkiePozycje(ustawienia.eventowe), runy, mody, t, okno, s.tryb, s.cel);
   ranking = {
     pozycje: DANE.pozycje, klucz, wpisy, opis, od: t,
     // Away, the return itself ends the window (from then on it is tomorrow's), and

@@ -66,7 +66,7 @@ Intl.DateTimeFormat = /** @type {any} */ (function (loc, opcje) {
   return formaty.get(k);
 });
 
-const { tykaj, dodajAlarm, usunAlarm, rysujAlarmy } = await import('../../page/alarms/lista.js');
+const { tykaj, dodajAlarm, usunAlarm, rysujAlarmy } = await import('../../page/alarms/odliczania.js');
 
 // --- the day ----------------------------------------------------------------------
 

@@ -6,7 +6,7 @@ import {
   DANE, ustawDane, GRUPY, TERENY, ODMIANY, NAZWY_TERENU,
   IKONY_OFFLINE, ustawIkony, urlIkony, NA_BLAD,
   pozycjaEventowa, polacz, filtruj, sortuj, zapytaj, przygotujSzukanie,
-  mojPoziom, odczytajPoziomy, wszystkiePozycje, widoczne,
+  mojPoziom, wszystkiePozycje,
 } from '../../page/catalog/index.js';
 import { stan, ustawienia, domyslnyProfil } from '../../page/stan.js';
 
@@ -157,13 +157,15 @@ test('mojPoziom: bananas on Bahamarama, main level elsewhere', () => {
   assert.deepEqual(['glowna', 'bahama', 'mroczna'].map((f) => mojPoziom(f, p)), [120, 7, 120]);
 });
 
-test('levels come from the header inputs when there is a document; empty reads as 0', (t) => {
+test('levels come from the header inputs when there is a document; empty reads as 0', async (t) => {
+  const { poziomyWNaglowku } = await import('../../page/views/naglowek.js');
   const wartosci = { lvlGlowna: '', lvlBahama: '5' };
   globalThis.document = /** @type {any} */ ({ getElementById: (id) => (id in wartosci ? { value: wartosci[id] } : null) });
   t.after(() => { delete globalThis.document; });
-  assert.deepEqual(odczytajPoziomy(), { glowna: 0, bahama: 5 });
-  assert.equal(mojPoziom('mroczna'), 0);
-  assert.equal(mojPoziom('bahama'), 5);
+  const p = poziomyWNaglowku();
+  assert.deepEqual(p, { glowna: 0, bahama: 5 });
+  assert.equal(mojPoziom('mroczna', p), 0);
+  assert.equal(mojPoziom('bahama', p), 5);
 });
 
 test('sort: UTF-16 code units, never a collation', () => {
@@ -208,15 +210,15 @@ test('sort by experience per time: infinite ratio first, zero and negative exper
     ['bez-czasu-i-pd', 'natychmiast', 'bez-czasu-i-pd-2', 'szybkie', 'zero-pd-2', 'ujemne', 'zero-pd', 'wolne']);
 });
 
-test('widoczne and wszystkiePozycje read the page state', () => {
+test('wszystkiePozycje and the query take the page state as arguments', () => {
   ustawDane({ meta: { klient: 0, katalog: '', zrodlo: '' }, pozycje: katalog() });
   ustawienia.profile = [{ ...domyslnyProfil(), lvlG: 1, lvlB: 0 }];
   ustawienia.aktywnyProfil = 0;
   ustawienia.eventowe = [{ n: '', sek: 0, pd: 0, cena: 0 }];
   Object.assign(stan, { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', szukaj: '', tylkoMoje: true, pokazEventy: false, sort: 'nazwa' });
-  assert.equal(wszystkiePozycje().length, 15);
+  const widoczne = () => zapytaj(DANE.pozycje, ustawienia.eventowe, stan, { glowna: 1, bahama: 0 });
+  assert.equal(wszystkiePozycje(ustawienia.eventowe).length, 15);
   assert.deepEqual(nazwy(widoczne()), ['Fabryka testowa', 'Krzak bez danych', 'Pszenica', 'Roślina eventowa 1', 'Trzcina']);
-  assert.deepEqual(nazwy(widoczne()), nazwy(zapytaj(DANE.pozycje, ustawienia.eventowe, stan, { glowna: 1, bahama: 0 })));
   stan.tylkoMoje = false;
   stan.pokazEventy = true;
   assert.equal(widoczne().length, 15);

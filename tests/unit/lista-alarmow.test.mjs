@@ -75,7 +75,7 @@ Object.assign(globalThis, {
 });
 
 const { stan, zegar } = await import('../../page/stan.js');
-const { tykaj, rysujAlarmy } = await import('../../page/alarms/lista.js');
+const { tykaj, rysujAlarmy } = await import('../../page/alarms/odliczania.js');
 
 /** @param {number} seed */
 function losowe(seed) {

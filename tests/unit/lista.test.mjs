@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  formaPozycji, tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow, ukladListy, wpisUkladu,
+  tekstLicznika, komorkaPoziomu, wpisyListy, oknoListy, podsumowanieFiltrow, ukladListy, wpisUkladu,
 } from '../../page/views/lista-model.js';
+import { formaPozycjiLicznika as formaPozycji } from '../../page/liczebniki.js';
 import { GRUPY, TERENY, ODMIANY } from '../../page/catalog/dane.js';
 
 test('count line: noun forms and the ranking suffix', () => {

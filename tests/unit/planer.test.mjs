@@ -194,6 +194,7 @@ test('what a row and the line say', () => {
   assert.equal(liniaPlanera(opisPowrotu, 312, ['PD']), 'Najwięcej PD do 07:30 · 312 pozycji zdąży');
   assert.equal(liniaPlanera(opisPowrotu, 2, ['TPD']), 'Najwięcej TPD do 07:30 · 2 pozycje zdążą');
   assert.equal(liniaPlanera(opisPowrotu, 5, ['PD', 'TPD']), 'Najwięcej PD i TPD do 07:30 · 5 pozycji zdąży');
+  assert.equal(liniaPlanera(opisPowrotu, 22, ['PD']), 'Najwięcej PD do 07:30 · 22 pozycje zdążą');
   assert.equal(liniaPlanera({ ...opisPowrotu, jutro: true, cel: 'przychod' }, 3), 'Największy przychód do 07:30 jutro · 3 pozycje zdążą');
   assert.equal(liniaPlanera({ ...opisPowrotu, tryb: 'gra', minutyGry: 125 }, 1), 'Najwięcej PD w ciągu 2:05 · 1 pozycja zdąży');
   assert.equal(liniaPlanera({ ...opisPowrotu, przesuniety: true, wpisana: 150 }, 0),

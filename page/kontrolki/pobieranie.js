@@ -1,5 +1,5 @@
-// Exports: zapiszPlik(dane, nazwa), pokazUwagePobrania(tekst) — a file the page hands to
-// the player (the calendar file, the backup), and the word of where it went.
+// A file the page hands to the player (the calendar file, the backup), and the word of
+// where it went.
 //
 // In a browser the browser's own download takes it. The Linux program shows its save
 // dialog; where it could not show one it writes the file to the Downloads folder
@@ -8,7 +8,7 @@
 // when the file is written (see host/shell/gtk/downloads.h). Elsewhere the handler is
 // missing and nothing is asked.
 
-import { el } from './dom.js';
+import { el } from '../dom.js';
 
 /**
  * @typedef {object} OdpowiedzZapisu

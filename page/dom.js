@@ -1,17 +1,31 @@
-// Small DOM helpers for the views. Texts always become text nodes, never markup.
+// The page's DOM helpers, the one place where elements are made. Texts always become
+// text nodes, never markup.
 
 /**
- * A new element with an optional class and text.
+ * A new element. The second argument is its class, or a record of what to set on it:
+ * `class`, `text`, the properties `value` and `checked`, and anything else as an
+ * attribute. Children go in after the text; a null child is left out.
  * @template {keyof HTMLElementTagNameMap} K
  * @param {K} tag
- * @param {string} [klasa]
+ * @param {string|Record<string, string|number|boolean>} [klasa]
  * @param {string|null} [tekst]
+ * @param {(Node|string|null)[]} [dzieci]
  * @returns {HTMLElementTagNameMap[K]}
  */
-export function el(tag, klasa, tekst) {
+export function el(tag, klasa, tekst, dzieci) {
   const e = document.createElement(tag);
-  if (klasa) e.className = klasa;
+  if (typeof klasa === 'string') {
+    if (klasa) e.className = klasa;
+  } else if (klasa) {
+    for (const [k, v] of Object.entries(klasa)) {
+      if (k === 'text') e.textContent = String(v);
+      else if (k === 'class') e.className = String(v);
+      else if (k === 'value' || k === 'checked') /** @type {any} */ (e)[k] = v;
+      else e.setAttribute(k, String(v));
+    }
+  }
   if (tekst !== undefined && tekst !== null) e.textContent = tekst;
+  if (dzieci) for (const d of dzieci) if (d !== null) e.append(d);
   return e;
 }
 

@@ -10,22 +10,11 @@ import { odswiezTerminZbioru, rysujKarte } from '../views/karta.js';
 import { odpalAlarm } from './sygnal.js';
 import { nazwaAlarmu, sortujAlarmy, stanAlarmu } from './terminy.js';
 import { zrobOdpalacz } from './zamek.js';
+import { el } from '../dom.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 
 const PUSTO = 'Nie masz jeszcze żadnych odliczań. Wybierz pozycję i kliknij „Ustaw alarm”.';
-
-/**
- * @param {string} tag
- * @param {string} [klasa]
- * @param {string} [tekst]
- */
-function el(tag, klasa, tekst) {
-  const e = document.createElement(tag);
-  if (klasa) e.className = klasa;
-  if (tekst !== undefined) e.textContent = tekst;
-  return e;
-}
 
 /**
  * What each drawn row stands for and the parts of it that change.
