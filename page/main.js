@@ -6,24 +6,25 @@ import { ustawDane } from './catalog/dane.js';
 import { ustawIkony } from './catalog/ikony.js';
 import { czyZapisanyWlasny, uzyjKopii, dokonczWlasny, wczytajWlasny } from './catalog/wlasny.js';
 import { tekstBlokow, teksty, wpisyIkonZBlokow } from './bloki.js';
-import { stan } from './stan.js';
 import {
   rysujListe, odswiezFiltrOdmian, wypelnijZakladki, kliknijGrupe, kliknijOdmiane, kliknijTeren,
-  kliknijPozycje, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy, podajPlaner,
-  odczytajZwiniecieFiltrow, podajPoziomy,
+  pozycjaWiersza, wpiszSzukanie, zmienSortowanie, zmienTylkoMoje, zmienPokazEventy, podajZrodla,
+  odczytajZwiniecieFiltrow,
 } from './views/lista.js';
 import {
   rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
-  odswiezWybrana,
+  odswiezWybrana, odswiezTerminZbioru, wyborKarty, wybierz, wybranaZKatalogu,
 } from './views/karta.js';
 import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/odliczania.js';
 import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
 import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
 import { wczytaj, naZmiane, podepnijMagazyn, uszkodzenie } from './store/magazyn.js';
-import { podepnijUstawienia, zmienPoziom, odswiezOtwarty } from './settings/dialog.js';
-import { poZmianieKatalogu } from './settings/katalog.js';
-import { rysujWyborProfilu, zastosujProfil, odswiezNaglowek, poziomyWNaglowku } from './views/naglowek.js';
+import { podepnijUstawienia, odswiezOtwarty, czyOtwarty, rysujRuny } from './settings/dialog.js';
+import { rysujKatalog } from './settings/sekcja-katalogu.js';
+import {
+  rysujWyborProfilu, zastosujProfil, odswiezNaglowek, poziomyWNaglowku, zmienPoziom, podepnijNaglowek,
+} from './views/naglowek.js';
 import { najblizszy, $ } from './dom.js';
 import { poZapisie, pokazUszkodzenie } from './views/komunikat-zapisu.js';
 import {
@@ -34,6 +35,98 @@ import { podepnijProgram } from './alarms/do-programu.js';
 import { czyLokalny } from './lokalny.js';
 import { powiedzOPrzywroceniu } from './przywrocono.js';
 
+/** @typedef {import('./store/magazyn.js').Co} Co */
+/** @typedef {import('./store/rekord.js').Wartosci} Wartosci */
+
+/**
+ * What changed, besides the record's values (the store's Co): 'wybor' an item chosen in
+ * the list; 'planer' also the planner's control; 'katalog' another catalog in use;
+ * 'obrazki' the pictures put in.
+ * @typedef {Co|'wybor'|'katalog'|'obrazki'} CoZmienione
+ */
+
+/**
+ * The page's regions, in the order they are drawn; each is drawn once per change,
+ * whatever else changed with it. `przed` is the values held before, when the store
+ * replaced or changed them.
+ * @type {[string, (przed: Wartosci|null) => void][]}
+ */
+const REGIONY = [
+  ['filtrOdmian', odswiezFiltrOdmian],
+  ['wyborProfilu', rysujWyborProfilu],
+  // After another tab's save or a restore: keeps a level being typed in.
+  ['naglowek', (przed) => { if (przed) odswiezNaglowek(przed); }],
+  ['poziomy', () => zastosujProfil()],
+  ['lista', rysujListe],
+  ['karta', rysujKarte],
+  ['odliczania', rysujAlarmy],
+  ['zalegle', rysujZalegle],
+  ['katalog', rysujKatalog],
+  ['runyUstawien', () => { if (czyOtwarty()) rysujRuny(); }],
+  ['ustawienia', (przed) => { if (przed) odswiezOtwarty(przed); }],
+];
+
+/**
+ * What changed → which regions are drawn again. An edit draws here whatever shows what it
+ * changed, the region it was made in included, except that region's own field or row
+ * being edited (the dialog redraws its rows itself, so typing keeps its place). What
+ * belongs to this tab's view alone stays across another tab's save: the selected item,
+ * the card's modifiers, variant and count, a field being typed in.
+ * @type {Record<CoZmienione, string[]>}
+ */
+const PO_ZMIANIE = {
+  wszystko: ['naglowek', 'lista', 'karta', 'odliczania', 'zalegle', 'ustawienia'],
+  profile: ['wyborProfilu'],
+  aktywny: ['runyUstawien'],
+  poziomy: ['poziomy', 'lista'],
+  runy: ['lista', 'karta'],
+  planer: ['lista'],
+  eventowe: ['lista'],
+  alarmy: ['odliczania'],
+  zalegle: ['zalegle'],
+  dzwiek: [],
+  czuwanie: [],
+  wybor: ['lista', 'karta'],
+  katalog: ['filtrOdmian', 'lista', 'karta', 'katalog'],
+  obrazki: ['lista', 'karta'],
+};
+
+/**
+ * Draws again what shows what changed. The card's own item follows first: a player's
+ * plant it shows is copied again from the plants as they are now (and the card is drawn
+ * when that changed it), and after a switch of catalogs it takes the same record of the
+ * new one.
+ * @param {ReadonlyArray<CoZmienione>} co
+ * @param {Wartosci|null} [przed]
+ */
+function przerysuj(co, przed = null) {
+  const regiony = new Set(co.flatMap((c) => PO_ZMIANIE[c] ?? []));
+  if (przed && (co.includes('eventowe') || co.includes('wszystko'))) {
+    bezpiecznie(() => { if (odswiezWybrana(przed)) regiony.add('karta'); });
+  }
+  if (co.includes('katalog')) bezpiecznie(wybranaZKatalogu);
+  for (const [nazwa, rysuj] of REGIONY) if (regiony.has(nazwa)) bezpiecznie(() => rysuj(przed));
+}
+
+/**
+ * The store's notice after an edit, another tab's save taken in, a restore, or a save
+ * that could not be kept. An imported catalog is not followed live: a catalog imported or
+ * restored in one tab is used by another after that tab's next reload, when the mark and
+ * the database are read again.
+ * @param {import('./store/magazyn.js').Zmiana} z
+ */
+function poZmianieZapisu(z) {
+  przerysuj(z.co, z.przed);
+}
+
+/** An item chosen in the list: the card shows it, with the planner's modifiers while the planner is on. */
+function wybierzZListy(/** @type {HTMLElement} */ b) {
+  const p = pozycjaWiersza(b);
+  if (!p) return;
+  wybierz(p, modyZPlanera(p));
+  przerysuj(['wybor']);
+}
+
 /**
  * Clicks: the first matching row wins. "Nearest" rows look at the clicked element and
  * its ancestors, the id rows at the clicked element itself.
@@ -43,12 +136,13 @@ const KLIKNIECIA = [
   [(c) => najblizszy(c, '[data-grupa]'), kliknijGrupe],
   [(c) => najblizszy(c, '[data-odmiana]'), kliknijOdmiane],
   [(c) => najblizszy(c, '[data-teren]'), kliknijTeren],
-  [(c) => najblizszy(c, '.poz'), kliknijPozycje],
+  [(c) => najblizszy(c, '.poz'), wybierzZListy],
   [(c) => najblizszy(c, '[data-wariant]'), kliknijWariant],
   [(c) => najblizszy(c, '[data-rozmiarpola]'), kliknijRozmiarPola],
   [(c) => (c.id === 'zerujMods' ? c : null), () => wyczyscModyfikatory()],
-  [(c) => (c.id === 'pobierzIcs' ? c : null), () => ics()],
-  [(c) => (c.id === 'ustawAlarm' ? c : null), () => dodajAlarm()],
+  // A due time beyond what a clock or a calendar shows is refused; the card says why.
+  [(c) => (c.id === 'pobierzIcs' ? c : null), () => { if (!ics(wyborKarty())) rysujKarte(); }],
+  [(c) => (c.id === 'ustawAlarm' ? c : null), () => { if (!dodajAlarm(wyborKarty())) rysujKarte(); }],
   [(c) => najblizszy(c, '[data-alarm]'), (el) => usunAlarm(Number(el.dataset.alarm))],
   [(c) => (c.id === 'zamknijZalegle' ? c : null), () => zamknijZalegle()],
 ];
@@ -86,32 +180,20 @@ function zmiana(e) {
   for (const [test, akcja] of ZMIANY) if (test(cel)) akcja(cel);
 }
 
-/**
- * Everything the settings record feeds, drawn again when the store replaced the page's
- * values (another tab's save taken in, a restore). Each region on its own, as at
- * start-up. What belongs to this tab's view alone stays: the selected item, the card's
- * modifiers, variant and count, a field being typed in. A plain save of this page's own
- * edit needs nothing: the handler that made the edit has drawn it.
- *
- * An imported catalog is not followed live: a catalog imported or restored in one tab
- * is used by another after that tab's next reload, when the mark and the database are
- * read again.
- * @param {import('./store/magazyn.js').Zmiana} z
- */
-function poZmianieZapisu(z) {
-  const przed = z.przed;
-  if (!przed) return;
-  bezpiecznie(() => odswiezWybrana(przed));
-  bezpiecznie(() => odswiezNaglowek(przed));
-  bezpiecznie(rysujKarte);
-  bezpiecznie(rysujAlarmy);
-  bezpiecznie(rysujZalegle);
-  bezpiecznie(() => odswiezOtwarty(przed));
+/** The alarms fire and count down, and the card's ready-time tile follows the clock. */
+function tyknij() {
+  tykaj();
+  bezpiecznie(odswiezTerminZbioru);
 }
 
 function podepnij() {
-  podajPlaner({ plan: planListy, mody: modyZPlanera, odswiez: odswiezPlaner, podsumowanie: podsumowaniePlanera });
-  podajPoziomy(poziomyWNaglowku);
+  podajZrodla({
+    plan: planListy,
+    odswiezPlaner,
+    podsumowaniePlanera,
+    poziomy: poziomyWNaglowku,
+    wybrana: () => wyborKarty().wybrana,
+  });
   naZmiane(poZmianieZapisu);
   naZmiane(poZapisie);
   podepnijMagazyn();
@@ -124,24 +206,20 @@ function podepnij() {
   // moment the user looks again, the alarms catch up (they decide by the wall clock).
   window.addEventListener('focus', () => {
     stopMiganie();
-    tykaj();
+    tyknij();
   });
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible') tykaj();
+    if (document.visibilityState === 'visible') tyknij();
   });
   document.addEventListener('click', klikniecie);
   document.addEventListener('change', zmiana);
   $('szukajka').addEventListener('input', (e) => wpiszSzukanie(/** @type {HTMLInputElement} */ (e.target)));
   wypelnijZakladki();
-  podepnijPlaner();
-  podepnijUstawienia();
+  podepnijPlaner(() => przerysuj(['planer']));
+  podepnijNaglowek();
+  podepnijUstawienia({ poZmianieKatalogu: () => przerysuj(['katalog']) });
 }
 
-/** The views that show pictures, drawn again once the pictures are in. */
-function rysujZObrazkami() {
-  bezpiecznie(rysujListe);
-  if (stan.wybrana) bezpiecznie(rysujKarte);
-}
 
 function wbudowany() {
   bezpiecznie(() => ustawDane(JSON.parse(tekstBlokow('dane'))));
@@ -158,10 +236,10 @@ async function dokonczStart() {
   // keeps the page busy, are put in after that frame.
   await new Promise((gotowe) => requestAnimationFrame(() => setTimeout(gotowe, 0)));
   const wynik = await dokonczWlasny();
-  if (wynik === 'obrazki') rysujZObrazkami();
+  if (wynik === 'obrazki') przerysuj(['obrazki']);
   else if (wynik !== 'wczytany') {
     if (wynik === 'brak') wbudowany();
-    bezpiecznie(poZmianieKatalogu);
+    przerysuj(['katalog']);
   }
 }
 
@@ -181,9 +259,9 @@ async function start() {
   for (const krok of [zapamietajTytul, podepnij, wczytaj, podepnijProgram, rysujWyborProfilu]) bezpiecznie(krok);
   bezpiecznie(() => pokazUszkodzenie(uszkodzenie()));
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
-  for (const krok of [zastosujProfil, odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle, powiedzOPrzywroceniu]) bezpiecznie(krok);
+  for (const krok of [() => zastosujProfil(true), odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle, powiedzOPrzywroceniu]) bezpiecznie(krok);
   setInterval(() => {
-    tykaj();
+    tyknij();
     bezpiecznie(tykajPlaner);
   }, 1000);
   if (zKopii) await dokonczStart();

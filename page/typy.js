@@ -66,4 +66,15 @@
  * @property {number} koniec
  */
 
+/**
+ * What the card shows: the chosen item and the choices made for it. The card owns it;
+ * setting an alarm or writing a calendar file is handed a copy.
+ * @typedef {object} WyborKarty
+ * @property {Pozycja|null} wybrana
+ * @property {string} wariant size variant, '0' for the plain item
+ * @property {string} poleR field size of a crop
+ * @property {Record<string, boolean>} mods ticked modifiers
+ * @property {number} pola number of fields or pieces
+ */
+
 export {};

@@ -10,11 +10,9 @@
 // fired alarms is answered 404, so nothing is taken.
 
 import { idWlasnego, blobWlasnego, MAKS_ROZMIAR } from './wlasne.js';
-import { rysujAlarmy, wstrzymajOdpalanie } from './odliczania.js';
-import { rysujZalegle } from './zalegle.js';
-import { stan, ustawienia } from '../stan.js';
-import { naZmiane, zapisz } from '../store/magazyn.js';
-import { bezpiecznie } from '../bezpiecznie.js';
+import { wstrzymajOdpalanie } from './odliczania.js';
+import { ustawienia } from '../store/wartosci.js';
+import { naZmiane, zmien } from '../store/magazyn.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 /** @typedef {import('../typy.js').Zalegly} Zalegly */
@@ -213,7 +211,7 @@ export async function wezWystrzelone() {
 
 /** What the program is told, from what the page holds now. */
 function biezacy() {
-  return { alarmy: stan.alarmy, dzwiekAlarmu: ustawienia.dzwiekAlarmu, dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu };
+  return { alarmy: ustawienia.alarmy, dzwiekAlarmu: ustawienia.dzwiekAlarmu, dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu };
 }
 
 /**
@@ -228,15 +226,15 @@ export function podepnijProgram() {
   const przejecie = (async () => {
     const wystrzelone = await wezWystrzelone();
     const w = wystrzelone.length
-      ? oznaczWystrzelone({ alarmy: stan.alarmy, zalegle: ustawienia.zalegle }, wystrzelone) : null;
+      ? oznaczWystrzelone({ alarmy: ustawienia.alarmy, zalegle: ustawienia.zalegle }, wystrzelone) : null;
     if (w) {
-      stan.alarmy = w.alarmy;
-      ustawienia.zalegle = w.zalegle;
-      zapisz();
-      bezpiecznie(rysujAlarmy);
-      bezpiecznie(rysujZalegle);
+      zmien(['alarmy', 'zalegle'], (v) => {
+        v.alarmy = w.alarmy;
+        v.zalegle = w.zalegle;
+      });
     }
-    naZmiane(() => { wyslijRozklad(biezacy()); });
+    // An edit is told again once its save is through; the program hears of it then.
+    naZmiane((z) => { if (z.zrodlo !== 'edycja') wyslijRozklad(biezacy()); });
     await wyslijRozklad(biezacy());
   })();
   wstrzymajOdpalanie(przejecie);

@@ -1,6 +1,6 @@
 // The calendar file as text: one five-minute event at the harvest time. Pure, so the
 // exact bytes can be checked without a browser.
-import { fmtLiczba, czyCzasZegara, PIERWSZY_STEMPEL, OSTATNI_STEMPEL } from '../format.js';
+import { fmtLiczba, czyCzasZegara, PIERWSZY_STEMPEL, OSTATNI_STEMPEL } from '../formatowanie.js';
 
 const CRLF = '\r\n';
 /** Longest physical line allowed, in octets, not counting the CR LF. */

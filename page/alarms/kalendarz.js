@@ -1,32 +1,33 @@
 // "Dodaj do kalendarza": the harvest of the selected item as a downloaded .ics file.
-import { stan, teraz } from '../stan.js';
-import { policz, pozycjaZWariantem } from '../calc/index.js';
+import { teraz } from '../zegar.js';
+import { policz, pozycjaZWariantem, runyProfilu } from '../calc/index.js';
 import { nazwaPlikuIcs, tekstIcs } from './ical.js';
 import { blokadyTerminu } from '../views/karta-model.js';
-import { rysujKarte } from '../views/karta.js';
 import { zapiszPlik, pokazUwagePobrania } from '../kontrolki/pobieranie.js';
 
-/** Builds the event for the selected item and hands it to the webview as a download;
- * where the program wrote it without asking, the player is told where. */
-export function ics() {
-  const wybrana = stan.wybrana;
-  const p = pozycjaZWariantem();
-  if (!wybrana || !p) return;
-  const wynik = policz(p, stan.mods, stan.pola);
+/**
+ * Builds the event for the card's item and hands it to the webview as a download;
+ * where the program wrote it without asking, the player is told where.
+ * @param {import('../typy.js').WyborKarty} k
+ * @returns {boolean} false when the harvest is beyond what a calendar can date: no file
+ *   (the card says why)
+ */
+export function ics(k) {
+  const wybrana = k.wybrana;
+  const p = pozycjaZWariantem(wybrana, k.wariant, k.poleR);
+  if (!wybrana || !p) return true;
+  const wynik = policz(p, k.mods, k.pola, runyProfilu());
   const now = teraz();
-  // A harvest beyond what a calendar can date gives no file; the card says why.
-  if (blokadyTerminu(now, wynik.czas).kalendarz) {
-    rysujKarte();
-    return;
-  }
+  if (blokadyTerminu(now, wynik.czas).kalendarz) return false;
   const tekst = tekstIcs({
     teraz: now,
     czas: wynik.czas,
     nazwa: wybrana.n,
     pd: wynik.pd,
-    pola: stan.pola,
+    pola: k.pola,
   });
   zapiszPlik(new Blob([tekst], { type: 'text/calendar' }), nazwaPlikuIcs(wybrana.n)).then((uwaga) => {
     if (uwaga) pokazUwagePobrania(uwaga);
   });
+  return true;
 }

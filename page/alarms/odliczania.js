@@ -1,12 +1,12 @@
 // The alarm list and its once-a-second ticker. Every drawing writes the list from
-// `stan.alarmy` alone; it is also what keeps that list sorted, so the indexes on the
-// delete buttons always match it.
-import { stan, teraz } from '../stan.js';
-import { fmtCzas, fmtGodzina, czyCzasZegara } from '../format.js';
+// the store's alarms alone; it is also what keeps that list sorted, so the indexes on
+// the delete buttons always match it.
+import { teraz } from '../zegar.js';
+import { ustawienia } from '../store/wartosci.js';
+import { fmtCzas, fmtGodzina, czyCzasZegara } from '../formatowanie.js';
 import { bezpiecznie } from '../bezpiecznie.js';
-import { policz, pozycjaZWariantem, NAZWY_WARIANTU } from '../calc/index.js';
-import { zapisz, dociagnij } from '../store/magazyn.js';
-import { odswiezTerminZbioru, rysujKarte } from '../views/karta.js';
+import { policz, pozycjaZWariantem, runyProfilu, NAZWY_WARIANTU } from '../calc/index.js';
+import { zmien, dociagnij } from '../store/magazyn.js';
 import { odpalAlarm } from './sygnal.js';
 import { nazwaAlarmu, sortujAlarmy, stanAlarmu } from './terminy.js';
 import { zrobOdpalacz } from './zamek.js';
@@ -72,25 +72,26 @@ function odswiezWiersz(w, i, now) {
 function rysuj(now) {
   const kontener = document.getElementById('alarmy');
   if (!kontener) return;
-  if (!stan.alarmy.length) {
+  const alarmy = ustawienia.alarmy;
+  if (!alarmy.length) {
     const p = el('p', 'pusto', PUSTO);
     p.style.padding = '0';
     kontener.replaceChildren(p);
     return;
   }
-  sortujAlarmy(stan.alarmy);
+  sortujAlarmy(alarmy);
   // When the same alarms stand in the same order, the rows are written over rather than
   // replaced: the list is drawn every second, and a new button under a pressed mouse
   // would swallow that click, and a keyboard user would lose the focus on it.
   const wiersze = kontener.children;
   const teSame =
-    wiersze.length === stan.alarmy.length &&
-    stan.alarmy.every((a, i) => czesciWiersza.get(wiersze[i])?.alarm === a);
-  if (teSame) stan.alarmy.forEach((_, i) => bezpiecznie(() => odswiezWiersz(wiersze[i], i, now)));
-  else kontener.replaceChildren(...stan.alarmy.map((a, i) => wiersz(a, i, now)));
+    wiersze.length === alarmy.length &&
+    alarmy.every((a, i) => czesciWiersza.get(wiersze[i])?.alarm === a);
+  if (teSame) alarmy.forEach((_, i) => bezpiecznie(() => odswiezWiersz(wiersze[i], i, now)));
+  else kontener.replaceChildren(...alarmy.map((a, i) => wiersz(a, i, now)));
 }
 
-/** Draws the whole list (and sorts `stan.alarmy` by due time). */
+/** Draws the whole list (and sorts the alarms by due time). */
 export function rysujAlarmy() {
   rysuj(teraz());
 }
@@ -102,27 +103,26 @@ export function rysujAlarmy() {
  */
 const odpalNalezne = zrobOdpalacz({
   zamki: typeof navigator !== 'undefined' ? navigator.locks : null,
-  alarmy: () => stan.alarmy,
+  alarmy: () => ustawienia.alarmy,
   teraz,
   dociagnij,
-  zapisz,
+  // The fired marks are set on the alarms themselves.
+  zapisz: () => zmien(['alarmy']),
   odpal: (a) => bezpiecznie(() => odpalAlarm(a)),
 });
 
 /**
  * Every second, and whenever the window is shown or focused again: fires what fell
- * due by the wall clock (earliest first), advances the countdowns and refreshes the
- * card's ready-time tile. Each of these, and each alarm's signal, runs on its own, so an
- * error in one leaves the others working and the next tick comes as always. A tick that
- * fires nothing writes nothing.
+ * due by the wall clock (earliest first) and advances the countdowns. Each of these,
+ * and each alarm's signal, runs on its own, so an error in one leaves the others
+ * working and the next tick comes as always. A tick that fires nothing writes nothing.
  */
 export function tykaj() {
   const now = teraz();
-  if (stan.alarmy.length) {
+  if (ustawienia.alarmy.length) {
     if (!wstrzymane) bezpiecznie(() => odpalNalezne(now));
     bezpiecznie(() => rysuj(now));
   }
-  bezpiecznie(odswiezTerminZbioru);
 }
 
 /** Firing waits while the page learns what the desktop program fired for it. */
@@ -154,26 +154,22 @@ function poprosOPowiadomienia() {
   }
 }
 
-/** "Ustaw alarm" on the card: a countdown to the harvest under the card's current choices. */
-export function dodajAlarm() {
-  const wybrana = stan.wybrana;
-  const p = pozycjaZWariantem();
-  if (!wybrana || !p) return;
-  const { czas } = policz(p, stan.mods, stan.pola);
+/**
+ * "Ustaw alarm" on the card: a countdown to the harvest under the card's current choices.
+ * @param {import('../typy.js').WyborKarty} k
+ * @returns {boolean} false when the due time is one no clock can show: it would never
+ *   fire nor draw, and nothing is added (the card says why)
+ */
+export function dodajAlarm(k) {
+  const p = pozycjaZWariantem(k.wybrana, k.wariant, k.poleR);
+  if (!k.wybrana || !p) return true;
+  const { czas } = policz(p, k.mods, k.pola, runyProfilu());
   const koniec = teraz() + czas * 1000;
-  // A due time no clock can show would never fire nor draw; the card says why it
-  // refuses, so it is drawn again rather than adding anything.
-  if (!czyCzasZegara(koniec)) {
-    rysujKarte();
-    return;
-  }
-  stan.alarmy.push({
-    nazwa: nazwaAlarmu(wybrana, stan.wariant, stan.poleR, NAZWY_WARIANTU),
-    koniec,
-  });
+  if (!czyCzasZegara(koniec)) return false;
+  const nazwa = nazwaAlarmu(k.wybrana, k.wariant, k.poleR, NAZWY_WARIANTU);
   poprosOPowiadomienia();
-  zapisz();
-  rysujAlarmy();
+  zmien(['alarmy'], (w) => { w.alarmy.push({ nazwa, koniec }); });
+  return true;
 }
 
 /**
@@ -182,12 +178,10 @@ export function dodajAlarm() {
  */
 export function usunAlarm(i) {
   const n = Number(i);
-  if (!Number.isInteger(n) || n < 0 || n >= stan.alarmy.length) return;
+  if (!Number.isInteger(n) || n < 0 || n >= ustawienia.alarmy.length) return;
   const kontener = document.getElementById('alarmy');
   const wLiscie = !!kontener && kontener.contains(document.activeElement);
-  stan.alarmy.splice(n, 1);
-  zapisz();
-  rysujAlarmy();
+  zmien(['alarmy'], (w) => { w.alarmy.splice(n, 1); });
   if (wLiscie && kontener && !kontener.contains(document.activeElement)) skupPoUsunieciu(kontener, n);
 }
 

@@ -1,7 +1,7 @@
 // Telling the user that a harvest is ready: the sound, the blinking title and the
 // desktop notification. None of these may ever disturb the page: every refusal and
 // every error is swallowed.
-import { ustawienia } from '../stan.js';
+import { ustawienia } from '../store/wartosci.js';
 import { idWlasnego, blobWlasnego } from './wlasne.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */

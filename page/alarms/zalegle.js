@@ -3,9 +3,9 @@
 // the alarm section, until "OK" dismisses the note. It is kept in the settings record,
 // so a restart before that shows it again. No sound, no notification: they are past.
 
-import { ustawienia } from '../stan.js';
-import { fmtGodzina } from '../format.js';
-import { zapisz } from '../store/magazyn.js';
+import { ustawienia } from '../store/wartosci.js';
+import { fmtGodzina } from '../formatowanie.js';
+import { zmien } from '../store/magazyn.js';
 import { kluczAlarmu } from '../store/rekord.js';
 import { el } from '../dom.js';
 
@@ -44,9 +44,7 @@ export function rysujZalegle() {
 export function zamknijZalegle() {
   const pole = document.getElementById('zalegleAlarmy');
   const wNotce = !!pole && pole.contains(document.activeElement);
-  ustawienia.zalegle = [];
-  zapisz();
-  rysujZalegle();
+  zmien(['zalegle'], (w) => { w.zalegle = []; });
   // The pressed button is gone; the keyboard goes on from the section's heading.
   const naglowek = /** @type {HTMLElement|null} */ (pole?.parentElement?.querySelector('h2') ?? null);
   if (wNotce && naglowek) {

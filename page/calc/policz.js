@@ -1,6 +1,6 @@
 // The production calculation.
 
-import { stan, ustawienia } from '../stan.js';
+import { ustawienia } from '../store/wartosci.js';
 import { MOD, RUNY, POLA_UPRAWY, STOISKO, RUNA_CENY } from './tabele.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
@@ -54,13 +54,13 @@ function ustawiona(runy, id) {
 /**
  * The item as produced: a copy carrying the chosen size variant's figures, or for a
  * crop the figures of the chosen field size; otherwise the item itself. The catalog
- * record is never changed. Without arguments it reads the selection from `stan`.
- * @param {Pozycja|null} [p]
- * @param {string} [wariant]
- * @param {string} [poleR]
+ * record is never changed.
+ * @param {Pozycja|null} p
+ * @param {string} wariant
+ * @param {string} poleR
  * @returns {Pozycja|null}
  */
-export function pozycjaZWariantem(p = stan.wybrana, wariant = stan.wariant, poleR = stan.poleR) {
+export function pozycjaZWariantem(p, wariant, poleR) {
   if (!p) return null;
   if (wariant !== '0' && p.xl && Object.hasOwn(p.xl, wariant)) {
     const w = p.xl[wariant];

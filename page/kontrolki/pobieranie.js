@@ -69,7 +69,7 @@ export async function zapiszPlik(dane, nazwa) {
   }
   try {
     const url = URL.createObjectURL(dane);
-    const a = document.createElement('a');
+    const a = el('a');
     a.href = url;
     a.download = nazwa;
     a.click();

@@ -5,6 +5,7 @@
 // read by our own parser. Text that is not a number is marked at once and nobody
 // takes it: whoever reads the field keeps the last good value.
 import { czytajLiczbe, liczbaDoPola } from '../liczby.js';
+import { el } from '../dom.js';
 
 const PODPOWIEDZ = 'Wpisz liczbę, np. 2,5';
 
@@ -65,7 +66,7 @@ function krokuj(pole, kierunek, o) {
  * @returns {HTMLInputElement}
  */
 export function poleLiczbowe(o) {
-  const pole = document.createElement('input');
+  const pole = el('input');
   pole.type = 'text';
   pole.inputMode = 'decimal';
   pole.autocomplete = 'off';

@@ -19,7 +19,7 @@
 import { GRANICE } from '../catalog/sprawdz.js';
 import { liczebnik } from '../liczebniki.js';
 import { cytuj, skroc } from '../cytat.js';
-import { czyCzasZegara } from '../format.js';
+import { czyCzasZegara } from '../formatowanie.js';
 import { MAKS_ROZMIAR, MAKS_WLASNYCH, PREFIKS } from '../alarms/wlasne.js';
 import { MAKS_EVENTOWYCH, uporzadkujZalegle } from '../store/rekord.js';
 

@@ -7,7 +7,7 @@
 // a row and the card opened from it never disagree.
 
 import { pozycjaZWariantem, policz, dochody } from '../calc/index.js';
-import { etykPD } from '../format.js';
+import { etykPD } from '../formatowanie.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 /** @typedef {Readonly<Record<string, boolean>>} MapaRun */

@@ -2,8 +2,8 @@
 // in the desktop program (whose window can be closed while it keeps watch), so a browser
 // tab never shows it.
 
-import { ustawienia } from '../stan.js';
-import { zapisz } from '../store/magazyn.js';
+import { ustawienia } from '../store/wartosci.js';
+import { zmien } from '../store/magazyn.js';
 import { kanalProgramu } from '../alarms/do-programu.js';
 
 /** The switch as the settings have it; shown only where a desktop program listens. */
@@ -17,6 +17,5 @@ export function rysujCzuwanie() {
 
 /** @param {HTMLInputElement} pole */
 export function zmienCzuwanie(pole) {
-  ustawienia.dzwonPoZamknieciu = pole.checked;
-  zapisz();
+  zmien(['czuwanie'], (w) => { w.dzwonPoZamknieciu = pole.checked; });
 }

@@ -1,21 +1,17 @@
-// The settings dialog (profiles, runes, alarm sound, event plants) and the header's
-// profile controls. The dialog keeps no state of its own: its rows are drawn from the
-// settings values, every change goes straight into them and is saved at once.
+// The settings dialog (profiles, runes, alarm sound, event plants). The dialog keeps no
+// state of its own: its rows are drawn from the settings values, and every change is an
+// edit through the store, saved at once; the rest of the page follows the store's notice.
 
-import { stan, ustawienia } from '../stan.js';
+import { ustawienia } from '../store/wartosci.js';
 import { RUNY } from '../calc/index.js';
-import { pozycjaEventowa } from '../catalog/index.js';
 import { zagrajAlarm } from '../alarms/sygnal.js';
-import { rysujListe } from '../views/lista.js';
-import { rysujKarte } from '../views/karta.js';
-import { zapisz, aktywny } from '../store/magazyn.js';
+import { zmien, aktywny, AKTYWNY_PROFIL } from '../store/magazyn.js';
 import { usunProfil } from '../store/profile.js';
-import { zastosujProfil, rysujWyborProfilu } from '../views/naglowek.js';
 import { poleLiczbowe, sprawdzPole } from '../kontrolki/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
 import { $, el } from '../dom.js';
-import { podepnijKatalog, rysujKatalog } from './katalog.js';
-import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './dzwieki.js';
+import { podepnijKatalog, rysujKatalog } from './sekcja-katalogu.js';
+import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './sekcja-dzwiekow.js';
 import { podepnijKopie } from './kopia.js';
 import { rysujCzuwanie, zmienCzuwanie } from './czuwanie.js';
 
@@ -229,12 +225,6 @@ function skupNa(/** @type {(Element|null)[]} */ kandydaci) {
   }
 }
 
-/** An emptied (or unreadable) number field of the header counts as 0; no clamping to min and max. */
-function wartoscLiczbowa(/** @type {HTMLInputElement} */ el) {
-  const x = Number(el.value);
-  return el.value === '' || Number.isNaN(x) ? 0 : x;
-}
-
 /**
  * A number field of the dialog, comma or point alike: an emptied field counts as 0, no
  * clamping to min and max; text that is not a number gives null (the field marks it).
@@ -244,34 +234,6 @@ function liczbaZPola(el) {
   const x = czytajLiczbe(el.value);
   if (x === null) return 0;
   return Number.isNaN(x) ? null : x;
-}
-
-/**
- * The card may show one of the user's own plants; it is a copy made when the row was
- * chosen. After that plant is edited or another before it is deleted, the copy is
- * made again from the plant now at its place, so the card (and an alarm set from it)
- * never works with figures the user has already changed. A deleted plant leaves the card.
- * @param {number} i the plant edited, or deleted when `usunieta`
- * @param {boolean} [usunieta]
- */
-function odswiezWybranaWlasna(i, usunieta = false) {
-  const w = stan.wybrana;
-  if (!w || typeof w.wlasna !== 'number') return;
-  let j = w.wlasna;
-  if (usunieta) {
-    if (j === i) {
-      stan.wybrana = null;
-      rysujKarte();
-      return;
-    }
-    if (j > i) j -= 1;
-    else return;
-  } else if (j !== i) {
-    return;
-  }
-  const r = ustawienia.eventowe[j];
-  stan.wybrana = r ? pozycjaEventowa(r, j) : null;
-  rysujKarte();
 }
 
 /** @param {MouseEvent} e */
@@ -285,47 +247,35 @@ function kliknieteWOknie(e) {
   } else if (id === 'testDzwieku') {
     zagrajAlarm();
   } else if (id === 'dodajProfil') {
-    const n = ustawienia.profile.length;
-    ustawienia.profile.push({ nazwa: 'Farma nr ' + (n + 1), lvlG: 100, lvlB: 0, runy: {} });
+    zmien(['profile'], (w) => { w.profile.push({ nazwa: 'Farma nr ' + (w.profile.length + 1), lvlG: 100, lvlB: 0, runy: {} }); });
     rysujProfile();
-    rysujWyborProfilu();
-    zapisz();
   } else if (id === 'dodajEventowa') {
     if (ustawienia.eventowe.length >= MAKS_EVENTOWYCH) return;
-    ustawienia.eventowe.push({ n: '', sek: 0, pd: 0, cena: 0 });
+    zmien(['eventowe'], (w) => { w.eventowe.push({ n: '', sek: 0, pd: 0, cena: 0 }); });
     rysujEventowe();
-    zapisz();
     // The button hides itself at the limit; keep the keyboard inside the dialog.
     if (cel.hidden) skupNa([...$('listaEventowych').querySelectorAll('input[data-pole="n"]')].slice(-1));
   } else if (d.usunProf !== undefined) {
     const i = Number(d.usunProf);
-    const wynik = usunProfil(ustawienia.profile, ustawienia.aktywnyProfil, i);
-    ustawienia.profile = wynik.profile;
-    ustawienia.aktywnyProfil = wynik.aktywnyProfil;
+    zmien(['profile', ...AKTYWNY_PROFIL], (w) => {
+      const wynik = usunProfil(w.profile, w.aktywnyProfil, i);
+      w.profile = wynik.profile;
+      w.aktywnyProfil = wynik.aktywnyProfil;
+    });
     rysujProfile();
-    rysujWyborProfilu();
-    zastosujProfil();
-    rysujKarte();
-    rysujRuny();
-    zapisz();
     const nazwy = $('listaProfili').querySelectorAll('input[data-pole="nazwa"]');
     skupNa([nazwy[i] ?? nazwy[nazwy.length - 1] ?? null, $('dodajProfil')]);
   } else if (d.usunEv !== undefined) {
     const i = Number(d.usunEv);
     if (!(i >= 0 && i < ustawienia.eventowe.length)) return;
-    ustawienia.eventowe.splice(i, 1);
+    zmien(['eventowe'], (w) => { w.eventowe.splice(i, 1); });
     rysujEventowe();
-    zapisz();
-    odswiezWybranaWlasna(i, true);
-    rysujListe();
     const nazwy = $('listaEventowych').querySelectorAll('input[data-pole="n"]');
     skupNa([nazwy[i] ?? nazwy[nazwy.length - 1] ?? null, $('dodajEventowa')]);
   } else if (d.runa !== undefined && cel instanceof HTMLInputElement) {
-    aktywny().runy[d.runa] = cel.checked;
+    const runa = d.runa;
+    zmien(['runy'], () => { aktywny().runy[runa] = cel.checked; });
     cel.closest('.mod')?.classList.toggle('wl', cel.checked);
-    zapisz();
-    rysujListe();
-    rysujKarte();
   }
 }
 
@@ -335,38 +285,38 @@ function wpisanoWOknie(e) {
   if (!(cel instanceof HTMLElement)) return;
   const d = cel.dataset;
   if (cel.id === 'wyborDzwieku') {
-    ustawienia.dzwiekAlarmu = /** @type {HTMLSelectElement} */ (/** @type {unknown} */ (cel)).value;
-    zapisz();
+    const dzwiek = /** @type {HTMLSelectElement} */ (/** @type {unknown} */ (cel)).value;
+    zmien(['dzwiek'], (w) => { w.dzwiekAlarmu = dzwiek; });
   } else if (d.prof !== undefined) {
     const i = Number(d.prof);
     const p = ustawienia.profile[i];
     if (!p) return;
-    if (d.pole === 'nazwa') p.nazwa = cel.value;
-    else if (d.pole === 'lvlG' || d.pole === 'lvlB') {
+    const aktywnego = i === ustawienia.aktywnyProfil;
+    const pole = d.pole;
+    if (pole === 'nazwa') {
+      zmien(['profile'], () => { p.nazwa = cel.value; });
+    } else if (pole === 'lvlG' || pole === 'lvlB') {
       const x = liczbaZPola(cel);
       if (x === null) return; // refused text: the last good value stays, nothing is saved
-      p[d.pole] = x;
+      zmien(aktywnego ? ['poziomy'] : [], () => { p[pole] = x; });
     } else return;
-    rysujWyborProfilu();
-    if (i === ustawienia.aktywnyProfil) {
-      zastosujProfil();
-      rysujRuny();
-    }
-    zapisz();
+    // The runes' heading names the active profile.
+    if (aktywnego) rysujRuny();
   } else if (d.ev !== undefined) {
     const i = Number(d.ev);
     const r = ustawienia.eventowe[i];
     if (!r) return;
-    if (d.pole === 'n') r.n = cel.value;
-    else if (d.pole === 'min' || d.pole === 'pd' || d.pole === 'cena') {
+    const pole = d.pole;
+    if (pole === 'n') {
+      zmien(['eventowe'], () => { r.n = cel.value; });
+    } else if (pole === 'min' || pole === 'pd' || pole === 'cena') {
       const x = liczbaZPola(cel);
       if (x === null) return; // refused text: the last good value stays, nothing is saved
-      if (d.pole === 'min') r.sek = Math.max(0, x) * 60;
-      else r[d.pole] = x;
-    } else return;
-    zapisz();
-    odswiezWybranaWlasna(i);
-    rysujListe();
+      zmien(['eventowe'], () => {
+        if (pole === 'min') r.sek = Math.max(0, x) * 60;
+        else r[pole] = x;
+      });
+    }
   }
 }
 
@@ -375,17 +325,6 @@ function zmienionoWOknie(e) {
   const cel = /** @type {HTMLElement} */ (e.target);
   if (cel.id === 'wyborDzwieku') wpisanoWOknie(e);
   else if (cel.id === 'dzwonPoZamknieciu') zmienCzuwanie(/** @type {HTMLInputElement} */ (cel));
-}
-
-/** @param {Event} e */
-function wybranoProfil(e) {
-  const i = Number(/** @type {HTMLSelectElement} */ (e.target).value);
-  if (!Number.isInteger(i) || i < 0 || i >= ustawienia.profile.length) return;
-  ustawienia.aktywnyProfil = i;
-  zastosujProfil();
-  rysujKarte();
-  if (czyOtwarty()) rysujRuny();
-  zapisz();
 }
 
 /** Escape closes; Tab and Shift+Tab go round inside the dialog while it is shown. */
@@ -429,31 +368,20 @@ function opiszOkno() {
   $('wyborDzwieku')?.setAttribute('aria-label', 'Dźwięk alarmu');
 }
 
-/** Attaches the dialog's own handlers and those of the header's profile select and gear button. */
-export function podepnijUstawienia() {
+/**
+ * Attaches the dialog's own handlers and the gear button that opens it.
+ * @param {{poZmianieKatalogu: () => void}} zewnatrz what the page does once another
+ *   catalog is in use
+ */
+export function podepnijUstawienia(zewnatrz) {
   opiszOkno();
-  podepnijKatalog();
+  podepnijKatalog(zewnatrz.poZmianieKatalogu);
   podepnijDzwieki();
   podepnijKopie();
   const tlo = $('modalTlo');
   tlo.addEventListener('click', kliknieteWOknie);
   tlo.addEventListener('input', wpisanoWOknie);
   tlo.addEventListener('change', zmienionoWOknie);
-  $('wyborProfilu').addEventListener('change', wybranoProfil);
   $('zarzadzajProfilami').addEventListener('click', otworzModal);
   document.addEventListener('keydown', klawisz);
-}
-
-/**
- * Document change dispatch: a committed change of lvlGlowna or lvlBahama. The number
- * goes into the active profile as entered; an emptied field counts as 0.
- * @param {HTMLInputElement} el
- */
-export function zmienPoziom(el) {
-  const p = aktywny();
-  if (el.id === 'lvlGlowna') p.lvlG = wartoscLiczbowa(el);
-  else if (el.id === 'lvlBahama') p.lvlB = wartoscLiczbowa(el);
-  else return;
-  zapisz();
-  rysujListe();
 }

@@ -8,7 +8,9 @@
 // the sounds leaves everything as it was, and another tab that sees the new values (the
 // store's change notice) finds the sounds they name already there.
 
-import { teraz, ustawienia, DOMYSLNY_DZWIEK } from '../stan.js';
+import { teraz } from '../zegar.js';
+import { ustawienia } from '../store/wartosci.js';
+import { DOMYSLNY_DZWIEK } from '../store/rekord.js';
 import { wartosciStrony, zastapWartosci, naZmiane } from '../store/magazyn.js';
 import {
   zbudujKopie, sprawdzRozmiar, czytajKopie, opiszKopie, wartosciZKopii, BladKopii,
@@ -17,7 +19,7 @@ import { wszystkieWlasne, zastapWlasne } from '../kopia/dzwieki.js';
 import { idWlasnego, sprawdzOdtwarzanie } from '../alarms/wlasne.js';
 import { zapiszPlik } from '../kontrolki/pobieranie.js';
 import { $, el, podepnijWyborPliku } from '../dom.js';
-import { odswiezDzwieki } from './dzwieki.js';
+import { odswiezDzwieki } from './sekcja-dzwiekow.js';
 
 /** @typedef {import('../store/rekord.js').Wartosci} Wartosci */
 /** @typedef {import('../kopia/dzwieki.js').ZapisanyDzwiek} ZapisanyDzwiek */

@@ -52,7 +52,8 @@
 // with the start values and says so once (uszkodzenie()).
 
 import { openDB } from 'idb';
-import { stan, ustawienia, teraz } from '../stan.js';
+import { teraz } from '../zegar.js';
+import { wartosci } from './wartosci.js';
 import {
   KLUCZ, KLUCZ_USZKODZONEGO, MAKS_USZKODZONEGO, odczytajRekord, odczytajCaly, zbudujRekord, czyUszkodzony,
 } from './rekord.js';
@@ -63,11 +64,26 @@ import { lokalnyMagazyn as magazyn, czyLokalny } from '../lokalny.js';
 
 /**
  * @typedef {object} Zmiana
- * @property {'strona'|'inna-karta'} zrodlo this page's save, or another tab's taken in
- * @property {Wartosci|null} przed the values held before the store replaced them; null
- *   when the page's own values stand
+ * @property {'edycja'|'strona'|'inna-karta'} zrodlo an edit of this page, made and on its
+ *   way to storage; this page's save; or another tab's save taken in
+ * @property {Wartosci|null} przed the values held before the edit, or before the store
+ *   replaced them; null when the page's own values stand
+ * @property {ReadonlyArray<Co>} co what changed: what an edit names, everything when the
+ *   store replaced the values, nothing when a save only kept what the page holds
  * @property {'pelny'|'odmowa'} [blad] the save failed: storage full, or refused
  */
+
+/**
+ * What an edit changes, by what the screen draws from it: 'profile' the profiles and
+ * their names; 'aktywny' which of them is active; 'poziomy', 'runy', 'planer' the active
+ * profile's levels, runes and planner modifiers; 'eventowe' the player's plants; 'alarmy' the running alarms;
+ * 'zalegle' the note of missed ones; 'dzwiek' and 'czuwanie' the alarm sound and
+ * whether alarms ring on once the window is closed; 'wszystko' any of them.
+ * @typedef {'profile'|'aktywny'|'poziomy'|'runy'|'planer'|'eventowe'|'alarmy'|'zalegle'|'dzwiek'|'czuwanie'|'wszystko'} Co
+ */
+
+/** Everything an active profile feeds: what a switch of profiles changes. */
+export const AKTYWNY_PROFIL = /** @type {const} */ (['aktywny', 'poziomy', 'runy', 'planer']);
 
 /** The database that holds the record's newest version, and its one object store. */
 export const BAZA = 'agrolik-rekord';
@@ -142,8 +158,10 @@ export function naZmiane(fn) {
   return () => sluchacze.delete(fn);
 }
 
-/** @param {Zmiana} z */
-function powiadom(z) {
+/** @param {Omit<Zmiana, 'co'> & {co?: ReadonlyArray<Co>}} zmiana */
+function powiadom(zmiana) {
+  /** @type {Zmiana} */
+  const z = { ...zmiana, co: zmiana.co ?? (zmiana.przed ? ['wszystko'] : []) };
   for (const fn of [...sluchacze]) {
     try {
       fn(z);
@@ -156,26 +174,18 @@ function powiadom(z) {
 
 /** @returns {Wartosci} what the page holds now (its own objects) */
 export function wartosciStrony() {
-  return {
-    profile: ustawienia.profile,
-    aktywnyProfil: ustawienia.aktywnyProfil,
-    eventowe: ustawienia.eventowe,
-    dzwiekAlarmu: ustawienia.dzwiekAlarmu,
-    dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu,
-    alarmy: stan.alarmy,
-    zalegle: ustawienia.zalegle,
-  };
+  return { ...wartosci };
 }
 
 /** @param {Wartosci} w */
 function przyjmij(w) {
-  ustawienia.profile = w.profile;
-  ustawienia.aktywnyProfil = w.aktywnyProfil;
-  ustawienia.eventowe = w.eventowe;
-  ustawienia.dzwiekAlarmu = w.dzwiekAlarmu;
-  ustawienia.dzwonPoZamknieciu = w.dzwonPoZamknieciu;
-  ustawienia.zalegle = w.zalegle;
-  stan.alarmy = w.alarmy;
+  wartosci.profile = w.profile;
+  wartosci.aktywnyProfil = w.aktywnyProfil;
+  wartosci.eventowe = w.eventowe;
+  wartosci.dzwiekAlarmu = w.dzwiekAlarmu;
+  wartosci.dzwonPoZamknieciu = w.dzwonPoZamknieciu;
+  wartosci.zalegle = w.zalegle;
+  wartosci.alarmy = w.alarmy;
 }
 
 /**
@@ -300,6 +310,22 @@ export function zapisz() {
   doZapisu = true;
   zaplanuj();
   zapiszOdRazu();
+}
+
+/**
+ * The one way the page changes its values: `edycja` changes them (it is handed the
+ * values themselves), the store saves them, and every listener is told at once what
+ * changed, so that whatever draws it is drawn again. A change that cannot be kept is
+ * taken back and told later, as any failed save.
+ * @param {ReadonlyArray<Co>} co
+ * @param {(w: Wartosci) => void} [edycja] none when the values were changed in place
+ *   already (an alarm marked as fired)
+ */
+export function zmien(co, edycja) {
+  const przed = edycja ? structuredClone(wartosciStrony()) : null;
+  edycja?.(wartosci);
+  zapisz();
+  powiadom({ zrodlo: 'edycja', przed, co });
 }
 
 /**
@@ -549,5 +575,5 @@ export function podepnijMagazyn() {
 
 /** @returns {import('../typy.js').Profil} the active profile, or the first when the index names none */
 export function aktywny() {
-  return ustawienia.profile[ustawienia.aktywnyProfil] ?? ustawienia.profile[0];
+  return wartosci.profile[wartosci.aktywnyProfil] ?? wartosci.profile[0];
 }

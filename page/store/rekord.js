@@ -34,8 +34,7 @@
 // The note and the counter are written only by this version; an older page reads the
 // record as before (it ignores members it does not know) and writes it without them.
 
-import { domyslnyProfil, DOMYSLNY_DZWIEK } from '../stan.js';
-import { czyCzasZegara } from '../format.js';
+import { czyCzasZegara } from '../formatowanie.js';
 
 /** @typedef {import('../typy.js').Profil} Profil */
 /** @typedef {import('../typy.js').RoslinaEventowa} RoslinaEventowa */
@@ -246,6 +245,13 @@ function czytajZalegle(x) {
   if (!Array.isArray(x)) return [];
   return uporzadkujZalegle(x.filter((z) => toObiekt(z) && czyCzasZegara(z.koniec))
     .map((z) => ({ nazwa: tekstLub(z.nazwa), koniec: /** @type {number} */ (z.koniec) })));
+}
+
+export const DOMYSLNY_DZWIEK = 'dzwieki/kogut.mp3';
+
+/** @returns {import('../typy.js').Profil} */
+export function domyslnyProfil() {
+  return { nazwa: 'Farma nr 1', lvlG: 300, lvlB: 12, runy: {} };
 }
 
 /** @returns {Wartosci} the values of a first start */

@@ -3,7 +3,7 @@
 // turns these records into elements.
 
 import { GRUPY, NAZWY_TERENU } from '../catalog/dane.js';
-import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, czyStempel, etykPD } from '../format.js';
+import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, czyStempel, etykPD } from '../formatowanie.js';
 import { czytajLiczbe } from '../liczby.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */

@@ -1,10 +1,13 @@
 // The item card and its inputs.
 //
-// The card is rebuilt whole from `stan` at every change and keeps nothing between
+// The card owns what it shows: the chosen item and the choices made for it (`wybor`),
+// kept for the life of the window and never stored. It is rebuilt whole from them at
+// every change and keeps nothing between
 // drawings; only the ticker's refresh touches it in place, and then only the text of
 // the ready-time tile. Catalog and user texts always go in as text nodes.
 
-import { stan, teraz, ustawienia } from '../stan.js';
+import { teraz } from '../zegar.js';
+import { ustawienia } from '../store/wartosci.js';
 import { DANE } from '../catalog/dane.js';
 import { pozycjaEventowa } from '../catalog/index.js';
 import { rowne } from '../store/scalanie.js';
@@ -23,6 +26,27 @@ import { el } from '../dom.js';
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
 const MLYN_NIE = ['Woda', 'Super Pasza'];
+
+/** @type {import('../typy.js').WyborKarty} */
+const wybor = { wybrana: null, wariant: '0', poleR: '2x2', mods: {}, pola: 1 };
+
+/** @returns {import('../typy.js').WyborKarty} a copy of what the card shows */
+export function wyborKarty() {
+  return { ...wybor };
+}
+
+/**
+ * An item chosen in the list, with the modifiers to start from; variant and field size
+ * start plain, the count stays.
+ * @param {Pozycja} p
+ * @param {Record<string, boolean>} mods
+ */
+export function wybierz(p, mods) {
+  wybor.wybrana = p;
+  wybor.mods = mods;
+  wybor.wariant = '0';
+  wybor.poleR = '2x2';
+}
 
 /** The look of the main button, for the chosen variant or field size. @param {HTMLElement} b */
 function oznacz(b) {
@@ -136,7 +160,7 @@ function sekcjaModyfikatorow(p, runy) {
     sekcja.append(notka('Produkcja paszy nie przyjmuje modyfikatorów — czas jest stały.', '8px'));
   } else {
     for (const m of modyfikatoryDla(p)) {
-      const wl = Object.hasOwn(stan.mods, m.id) && stan.mods[m.id] === true;
+      const wl = Object.hasOwn(wybor.mods, m.id) && wybor.mods[m.id] === true;
       const box = el('input');
       box.type = 'checkbox';
       box.setAttribute('data-mod', m.id);
@@ -145,7 +169,7 @@ function sekcjaModyfikatorow(p, runy) {
     }
   }
 
-  const ile = poleLiczbowe({ wartosc: stan.pola, min: 1, max: 999 });
+  const ile = poleLiczbowe({ wartosc: wybor.pola, min: 1, max: 999 });
   ile.classList.add('mono');
   ile.id = 'ilePol';
   const rzad = el('div', 'polazestaw', null, [el('label', '', 'Ilość pól / sztuk: ', [ile])]);
@@ -194,7 +218,7 @@ export function rysujKarte() {
   if (!karta) return;
   odlozone = false;
   pilnujWcisniecia();
-  const p = stan.wybrana;
+  const p = wybor.wybrana;
   if (!p) {
     karta.replaceChildren(
       el('h1', 'tytul', 'Wybierz pozycję z katalogu'),
@@ -205,8 +229,8 @@ export function rysujKarte() {
   }
 
   const runy = runyProfilu();
-  const pp = /** @type {Pozycja} */ (pozycjaZWariantem());
-  const w = policz(pp, stan.mods, stan.pola, runy);
+  const pp = /** @type {Pozycja} */ (pozycjaZWariantem(p, wybor.wariant, wybor.poleR));
+  const w = policz(pp, wybor.mods, wybor.pola, runy);
 
   /** @type {Node[]} */
   const czesci = [];
@@ -231,18 +255,18 @@ export function rysujKarte() {
 
   if (p.xl) {
     czesci.push(rzadWyboru('Wielkość:', 'data-wariant',
-      wariantyPozycji(p).map((k) => [k, NAZWY_WARIANTU[k] ?? k]), stan.wariant));
+      wariantyPozycji(p).map((k) => [k, NAZWY_WARIANTU[k] ?? k]), wybor.wariant));
   }
   if (p.t === 'uprawy') {
     czesci.push(rzadWyboru('Pole:', 'data-rozmiarpola',
-      [['1x1', '1×1'], ['2x1', '2×1'], ['2x2', '2×2']], stan.poleR));
+      [['1x1', '1×1'], ['2x1', '2×1'], ['2x2', '2×2']], wybor.poleR));
   }
 
   czesci.push(blokCzasu(p, w));
 
   // Feeds are never sold, so the income tile belongs to the other categories only.
   const dochod = p.t !== 'mlyn' && pp.cena > 0 ? dochody(pp, w, runy) : null;
-  czesci.push(siatkaKafli(kafelkiKarty(p, w, { pola: stan.pola, teraz: teraz(), dochod })));
+  czesci.push(siatkaKafli(kafelkiKarty(p, w, { pola: wybor.pola, teraz: teraz(), dochod })));
 
   if (p.t === 'mlyn' && Array.isArray(p.sklad) && p.sklad.length > 0) czesci.push(sekcjaSkladnikow(p));
   czesci.push(sekcjaModyfikatorow(p, runy), ...przyciski(blokadyTerminu(teraz(), w.czas)));
@@ -306,24 +330,24 @@ function opisFokusu(karta) {
  * value, and nothing else, so a count being typed or a focused control is left alone.
  */
 export function odswiezTerminZbioru() {
-  if (!stan.wybrana) return;
+  if (!wybor.wybrana) return;
   const wart = document.querySelector('#karta .kafelki > .kafel[data-termin]:last-child > .wart');
   if (!wart) return;
-  const pp = pozycjaZWariantem();
+  const pp = pozycjaZWariantem(wybor.wybrana, wybor.wariant, wybor.poleR);
   if (!pp) return;
-  const tekst = terminZbioru(teraz(), policz(pp, stan.mods, stan.pola).czas);
+  const tekst = terminZbioru(teraz(), policz(pp, wybor.mods, wybor.pola).czas);
   if (wart.textContent !== tekst) wart.textContent = tekst;
 }
 
 /** Click on a size-variant button. @param {Element} el */
 export function kliknijWariant(el) {
-  stan.wariant = el.getAttribute('data-wariant') ?? '0';
+  wybor.wariant = el.getAttribute('data-wariant') ?? '0';
   rysujKarte();
 }
 
 /** Click on a field-size button. @param {Element} el */
 export function kliknijRozmiarPola(el) {
-  stan.poleR = el.getAttribute('data-rozmiarpola') ?? '2x2';
+  wybor.poleR = el.getAttribute('data-rozmiarpola') ?? '2x2';
   rysujKarte();
 }
 
@@ -331,7 +355,7 @@ export function kliknijRozmiarPola(el) {
 export function zmienModyfikator(el) {
   const id = el.getAttribute('data-mod');
   if (id === null) return;
-  stan.mods = { ...stan.mods, [id]: el.checked };
+  wybor.mods = { ...wybor.mods, [id]: el.checked };
   rysujKarte();
 }
 
@@ -385,7 +409,7 @@ export function zmienIlePol(el) {
     sprawdzPole(el);
     return;
   }
-  stan.pola = pola;
+  wybor.pola = pola;
   if (wcisniety) {
     odlozone = true;
     return;
@@ -397,23 +421,39 @@ export function zmienIlePol(el) {
 
 /** "Wyczyść modyfikatory": only the modifiers; variant, field size and count stay. */
 export function wyczyscModyfikatory() {
-  stan.mods = {};
+  wybor.mods = {};
   rysujKarte();
 }
 
 /**
  * The card may show one of the player's own plants, as a copy made when it was chosen.
- * After the store replaced the page's values (another tab's save, a restore) the copy is
- * made again from the same plant as the record now has it: at the same place while the
- * number of plants is the same (edited elsewhere or not), else wherever the unchanged
- * plant now stands; a plant deleted elsewhere leaves the card.
- * @param {import('../store/rekord.js').Wartosci} przed the values held before
+ * After the plants changed (edited here or in another tab, deleted, a restore) the copy
+ * is made again from the same plant as the record now has it: at the same place while
+ * the number of plants is the same, else wherever the unchanged plant now stands; a
+ * deleted plant leaves the card.
+ * @param {{eventowe: import('../typy.js').RoslinaEventowa[]}} przed the values held before
+ * @returns {boolean} whether the card now shows something else
  */
 export function odswiezWybrana(przed) {
-  const w = stan.wybrana;
-  if (!w || typeof w.wlasna !== 'number') return;
+  const w = wybor.wybrana;
+  if (!w || typeof w.wlasna !== 'number') return false;
   const eventowe = ustawienia.eventowe;
   const byla = przed.eventowe[w.wlasna];
   const i = eventowe.length === przed.eventowe.length ? w.wlasna : eventowe.findIndex((r) => rowne(r, byla));
-  stan.wybrana = i >= 0 && eventowe[i] ? pozycjaEventowa(eventowe[i], i) : null;
+  wybor.wybrana = i >= 0 && eventowe[i] ? pozycjaEventowa(eventowe[i], i) : null;
+  return !wybor.wybrana || !rowne(wybor.wybrana, w);
+}
+
+/**
+ * After a switch of catalogs the card keeps its item: the same record of the new
+ * catalog when it has one, else the copy it shows (the player's own plants are not in
+ * any catalog anyway).
+ */
+export function wybranaZKatalogu() {
+  const w = wybor.wybrana;
+  if (!w || typeof w.wlasna === 'number') return;
+  const nowa = DANE.pozycje.find((p) => p.n === w.n && p.t === w.t && p.f === w.f);
+  if (!nowa) return;
+  wybor.wybrana = nowa;
+  if (wybor.wariant !== '0' && !nowa.xl?.[wybor.wariant]) wybor.wariant = '0';
 }

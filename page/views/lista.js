@@ -1,6 +1,7 @@
 // The catalog column.
 //
-// Every drawing rebuilds the list from `stan`. With the full catalog that is up to
+// The list owns the filters and the order the player chose (`filtry`), kept for the life
+// of the window and never stored. Every drawing rebuilds the list from them. With the full catalog that is up to
 // 2,127 rows and their headers, too many to build between two keystrokes, so a drawing
 // builds at once the count line, the rows in and near the view and the header of the
 // group in view, and stands in for the rest with placeholders; rows are built as they
@@ -9,12 +10,11 @@
 // or not, header), so placeholders have exactly the height of what they stand for: the
 // list's height is right from the first drawing and building rows moves nothing.
 
-import { stan, ustawienia } from '../stan.js';
+import { ustawienia } from '../store/wartosci.js';
 import { DANE, GRUPY, TERENY, ODMIANY, NAZWY_TERENU } from '../catalog/dane.js';
 import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
 import { wszystkiePozycje, polacz, sortuj, filtruj, filtrujMiejsca } from '../catalog/zapytanie.js';
-import { fmtCzas } from '../format.js';
-import { rysujKarte } from './karta.js';
+import { fmtCzas } from '../formatowanie.js';
 import { el, $ } from '../dom.js';
 import {
   TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, ukladListy, wpisUkladu, przesuniecieLinii, naglowkowPrzed,
@@ -38,34 +38,44 @@ import {
  */
 
 /**
- * What the list takes from the planner: its ranking as data, the modifiers it gives a
- * chosen item, its control's refresh and its line for the folded filters. Handed in by
- * the page's start (main.js), so that the planner may redraw the list without the two
- * importing each other; until then the planner is off.
- * @typedef {object} ZrodloPlanu
- * @property {(filtr: (pozycje: Pozycja[]) => Pozycja[]) => PlanListy|null} plan null while off
- * @property {(p: Pozycja) => Record<string, boolean>} mody
- * @property {() => void} odswiez
- * @property {() => string|null} podsumowanie null while off
+ * The filters and the order, as the bars, the search field and the boxes set them.
+ * @type {import('../catalog/zapytanie.js').OpcjeZapytania}
  */
-
-/** @type {ZrodloPlanu} */
-let planer = { plan: () => null, mody: () => ({}), odswiez: () => {}, podsumowanie: () => null };
-
-/** @param {ZrodloPlanu} zrodlo */
-export function podajPlaner(zrodlo) {
-  planer = zrodlo;
-}
+const filtry = {
+  grupa: 'wszystko',
+  teren: 'wszystko',
+  odmiana: 'wszystko',
+  szukaj: '',
+  sort: 'lvl',
+  tylkoMoje: true,
+  pokazEventy: false,
+};
 
 /**
- * The levels the list filters by: those the header shows, handed in by main.js.
- * @type {() => import('../catalog/zapytanie.js').Poziomy}
+ * What the list takes from the other regions, handed in by the page's start (main.js),
+ * so that none of them imports another: the planner's ranking as data, its control's
+ * refresh and its line for the folded filters (the planner is off until then); the
+ * levels the header shows; the item the card shows.
+ * @typedef {object} ZrodlaListy
+ * @property {(filtr: (pozycje: Pozycja[]) => Pozycja[]) => PlanListy|null} plan null while off
+ * @property {(f: Readonly<import('../catalog/zapytanie.js').OpcjeZapytania>) => void} odswiezPlaner
+ * @property {() => string|null} podsumowaniePlanera null while off
+ * @property {() => import('../catalog/zapytanie.js').Poziomy} poziomy
+ * @property {() => Pozycja|null} wybrana
  */
-let poziomy = () => ({ glowna: 0, bahama: 0 });
 
-/** @param {() => import('../catalog/zapytanie.js').Poziomy} zrodlo */
-export function podajPoziomy(zrodlo) {
-  poziomy = zrodlo;
+/** @type {ZrodlaListy} */
+let zrodla = {
+  plan: () => null,
+  odswiezPlaner: () => {},
+  podsumowaniePlanera: () => null,
+  poziomy: () => ({ glowna: 0, bahama: 0 }),
+  wybrana: () => null,
+};
+
+/** @param {ZrodlaListy} z */
+export function podajZrodla(z) {
+  zrodla = z;
 }
 
 /** Margin built beyond the view, above and below. */
@@ -140,7 +150,7 @@ const tenSamTrojnik = (a, b) => a.n === b.n && a.t === b.t && a.f === b.f;
  * @param {Pozycja} p
  */
 function czyWybrana(p) {
-  const w = stan.wybrana;
+  const w = zrodla.wybrana();
   if (!w) return false;
   if (w === p) return true;
   // The user's plants are rebuilt for every query; the selection is a snapshot of one.
@@ -399,10 +409,10 @@ let uporzadkowane = null;
 function widoczne() {
   const eventowe = JSON.stringify(ustawienia.eventowe);
   let u = uporzadkowane;
-  if (!u || u.pozycje !== DANE.pozycje || u.eventowe !== eventowe || u.sort !== stan.sort) {
-    u = uporzadkowane = { pozycje: DANE.pozycje, eventowe, sort: stan.sort, wynik: sortuj(polacz(ustawienia.eventowe, DANE.pozycje), stan.sort) };
+  if (!u || u.pozycje !== DANE.pozycje || u.eventowe !== eventowe || u.sort !== filtry.sort) {
+    u = uporzadkowane = { pozycje: DANE.pozycje, eventowe, sort: filtry.sort, wynik: sortuj(polacz(ustawienia.eventowe, DANE.pozycje), filtry.sort) };
   }
-  return { pozycje: u.wynik, miejsca: filtrujMiejsca(u.wynik, stan, poziomy()) };
+  return { pozycje: u.wynik, miejsca: filtrujMiejsca(u.wynik, filtry, zrodla.poziomy()) };
 }
 
 /**
@@ -427,11 +437,11 @@ export function rysujListe() {
   const lista = $('lista');
   wymiaryListy(lista);
   odswiezPodsumowanie();
-  planer.odswiez();
+  zrodla.odswiezPlaner(filtry);
   const fokus = kluczFokusu(lista);
   // While the planner is on, it gives the order and each row's figures; the filters
   // are the list's own.
-  const plan = planer.plan((pozycje) => filtruj(pozycje, stan, poziomy()));
+  const plan = zrodla.plan((pozycje) => filtruj(pozycje, filtry, zrodla.poziomy()));
   const { pozycje, miejsca } = plan ? { pozycje: plan.pozycje, miejsca: null } : widoczne();
   const ile = miejsca ? miejsca.length : pozycje.length;
   if (ile === 0) {
@@ -441,10 +451,10 @@ export function rysujListe() {
     return;
   }
   // A ranking has no groups: the planner's list is headed only by farm, when it ranks both.
-  const grupowanie = !plan && stan.sort === 'lvl';
+  const grupowanie = !plan && filtry.sort === 'lvl';
   /** @type {OpcjeListy} */
   const opcje = {
-    grupowanie, pokazTeren: stan.teren === 'wszystko', etykietaGrupy, nazwaTerenu, naglowek: plan?.naglowek ?? null,
+    grupowanie, pokazTeren: filtry.teren === 'wszystko', etykietaGrupy, nazwaTerenu, naglowek: plan?.naglowek ?? null,
   };
   const uklad = ukladListy(pozycje, miejsca, opcje);
   const h = wysokosciLinii();
@@ -472,7 +482,7 @@ let podsumowanie = '';
 
 /** Writes on the fold button what the filters now hold. */
 function odswiezPodsumowanie() {
-  const tekst = podsumowanieFiltrow({ ...stan, planer: planer.podsumowanie() }, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
+  const tekst = podsumowanieFiltrow({ ...filtry, planer: zrodla.podsumowaniePlanera() }, { grupy: GRUPY, tereny: TERENY, odmiany: ODMIANY });
   if (tekst === podsumowanie) return;
   podsumowanie = tekst;
   const cel = document.getElementById('podsumowanieFiltrow');
@@ -550,48 +560,49 @@ function wcisnij(idPaska, atrybut, wybrany) {
 
 /** Varieties concern pens and workshops only; elsewhere the variety filter goes away. */
 export function odswiezFiltrOdmian() {
-  const pokaz = stan.grupa === 'wszystko' || stan.grupa === 'zagrody' || stan.grupa === 'fabryki';
+  const pokaz = filtry.grupa === 'wszystko' || filtry.grupa === 'zagrody' || filtry.grupa === 'fabryki';
   $('filtrOdmian').hidden = !pokaz;
-  if (!pokaz && stan.odmiana !== 'wszystko') {
-    stan.odmiana = 'wszystko';
+  if (!pokaz && filtry.odmiana !== 'wszystko') {
+    filtry.odmiana = 'wszystko';
     wcisnij('odmiany', 'odmiana', 'wszystko');
   }
 }
 
 /** @param {HTMLElement} b */
 export function kliknijGrupe(b) {
-  stan.grupa = b.dataset.grupa ?? 'wszystko';
-  wcisnij('zakladki', 'grupa', stan.grupa);
+  filtry.grupa = b.dataset.grupa ?? 'wszystko';
+  wcisnij('zakladki', 'grupa', filtry.grupa);
   odswiezFiltrOdmian();
   rysujListe();
 }
 
 /** @param {HTMLElement} b */
 export function kliknijOdmiane(b) {
-  stan.odmiana = b.dataset.odmiana ?? 'wszystko';
-  wcisnij('odmiany', 'odmiana', stan.odmiana);
+  filtry.odmiana = b.dataset.odmiana ?? 'wszystko';
+  wcisnij('odmiany', 'odmiana', filtry.odmiana);
   rysujListe();
 }
 
 /** @param {HTMLElement} b */
 export function kliknijTeren(b) {
-  stan.teren = b.dataset.teren ?? 'wszystko';
-  wcisnij('tereny', 'teren', stan.teren);
+  filtry.teren = b.dataset.teren ?? 'wszystko';
+  wcisnij('tereny', 'teren', filtry.teren);
   rysujListe();
 }
 
 /**
- * A click inside a row selects exactly that row's record: the position it carries,
- * checked against its name, category and area (the user's plants may have changed
- * since the drawing), else the first record with that triple.
+ * The record of a row that was clicked: the position it carries, checked against its
+ * name, category and area (the user's plants may have changed since the drawing), else
+ * the first record with that triple; null when there is none.
  * @param {HTMLElement} b
+ * @returns {Pozycja|null}
  */
-export function kliknijPozycje(b) {
+export function pozycjaWiersza(b) {
   let n;
   try {
     n = decodeURIComponent(b.dataset.n ?? '');
   } catch {
-    return;
+    return null;
   }
   const klucz = { n, t: b.dataset.t ?? '', f: b.dataset.f ?? '' };
   const wszystkie = wszystkiePozycje(ustawienia.eventowe);
@@ -600,36 +611,29 @@ export function kliknijPozycje(b) {
   const p = zIndeksu && tenSamTrojnik(zIndeksu, /** @type {Pozycja} */ (klucz))
     ? zIndeksu
     : wszystkie.find((q) => tenSamTrojnik(q, /** @type {Pozycja} */ (klucz)));
-  if (!p) return;
-  stan.wybrana = p;
-  // Chosen from the planner's list, the card shows what the planner counted.
-  stan.mods = planer.mody(p);
-  stan.wariant = '0';
-  stan.poleR = '2x2';
-  rysujListe();
-  rysujKarte();
+  return p ?? null;
 }
 
 /** @param {HTMLInputElement} pole */
 export function wpiszSzukanie(pole) {
-  stan.szukaj = pole.value;
+  filtry.szukaj = pole.value;
   rysujListe();
 }
 
 /** @param {HTMLSelectElement} s */
 export function zmienSortowanie(s) {
-  stan.sort = s.value;
+  filtry.sort = s.value;
   rysujListe();
 }
 
 /** @param {HTMLInputElement} c */
 export function zmienTylkoMoje(c) {
-  stan.tylkoMoje = c.checked;
+  filtry.tylkoMoje = c.checked;
   rysujListe();
 }
 
 /** @param {HTMLInputElement} c */
 export function zmienPokazEventy(c) {
-  stan.pokazEventy = c.checked;
+  filtry.pokazEventy = c.checked;
   rysujListe();
 }

@@ -1,23 +1,23 @@
 // The planner's control in the filter area and what the list takes from it.
 //
-// The ranking itself is page/planer/model.js; this module reads the control into `stan`,
-// keeps the planner's modifiers in the active profile, and hands the list its order and
-// row figures. The ranking of the whole catalog is kept until something it depends on
+// The ranking itself is page/planer/model.js; this module owns the control's state
+// (`ustawieniaPlanera`), keeps the planner's modifiers in the active profile, and hands
+// the list its order and row figures. The ranking of the whole catalog is kept until something it depends on
 // changes or the moment it says it no longer holds (a row's promised ready time would be
 // missed by a harvest planted then); a timer redraws the list at that very moment. Each
 // keystroke in the search field only filters it.
 
-import { stan, ustawienia, teraz } from '../stan.js';
+import { teraz } from '../zegar.js';
+import { ustawienia } from '../store/wartosci.js';
 import { DANE, GRUPY, TERENY, NAZWY_TERENU } from '../catalog/dane.js';
 import { wszystkiePozycje } from '../catalog/zapytanie.js';
 import { MOD, runyProfilu, modyfikatoryDla } from '../calc/index.js';
-import { fmtGodzina } from '../format.js';
+import { fmtGodzina } from '../formatowanie.js';
 import { zaplanuj, czytajGodzine, czytajCzasGry, najblizszyPowrot, modyKategorii } from '../planer/model.js';
 import {
   fmtZegar, fmtCzasGry, liniaPlanera, figuryWiersza, tekstPustegoPlanu, naglowekFarmy, skrotPlanera,
 } from '../planer/opis.js';
-import { zapisz, aktywny } from '../store/magazyn.js';
-import { rysujListe } from './lista.js';
+import { zmien, aktywny } from '../store/magazyn.js';
 import { el } from '../dom.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
@@ -25,6 +25,16 @@ import { el } from '../dom.js';
 /** @typedef {import('../planer/opis.js').OpisPlanu} OpisPlanu */
 
 /** @typedef {import('./lista.js').PlanListy} PlanListy */
+
+/**
+ * The planner: off at every start. Times are the last good ones typed: the return as
+ * minutes after midnight, the time left to play in minutes.
+ * @type {{wl: boolean, tryb: import('../planer/model.js').TrybPlanera, powrot: number, gra: number, cel: import('../planer/model.js').CelPlanera}}
+ */
+const ustawieniaPlanera = { wl: false, tryb: 'powrot', powrot: 7 * 60 + 30, gra: 120, cel: 'pd' };
+
+/** What the list shows has changed: handed in by main.js, which redraws it. */
+let poZmianie = () => {};
 
 const PODPOWIEDZ_GODZINY = 'Wpisz godzinę, np. 7:30, 07.30 albo 730';
 const PODPOWIEDZ_CZASU = 'Wpisz czas gry, np. 2:00, 1.30 albo 0:45';
@@ -39,7 +49,7 @@ function modyProfilu() {
 
 /** The window the planner ranks for, at `t`. @param {number} t */
 function opisPlanu(t) {
-  const s = stan.planer;
+  const s = ustawieniaPlanera;
   const { koniec, jutro, przesuniety } = najblizszyPowrot(t, s.powrot);
   /** @type {OpisPlanu} */
   const opis = { tryb: s.tryb, cel: s.cel, powrot: koniec, jutro, przesuniety, wpisana: s.powrot, minutyGry: s.gra };
@@ -61,12 +71,12 @@ let budzik = null;
 function nastawBudzik() {
   if (budzik !== null) clearTimeout(budzik);
   budzik = null;
-  if (!ranking || !Number.isFinite(ranking.wazneDo) || !stan.planer.wl) return;
+  if (!ranking || !Number.isFinite(ranking.wazneDo) || !ustawieniaPlanera.wl) return;
   const za = Math.min(ranking.wazneDo - teraz(), 2 ** 31 - 1);
   budzik = setTimeout(() => {
     budzik = null;
-    if (!stan.planer.wl || !ranking) return;
-    if (teraz() >= ranking.wazneDo) rysujListe();
+    if (!ustawieniaPlanera.wl || !ranking) return;
+    if (teraz() >= ranking.wazneDo) poZmianie();
     else nastawBudzik();
   }, Math.max(0, za));
 }
@@ -81,7 +91,7 @@ function aktualnyRanking() {
   const t = teraz();
   const runy = runyProfilu();
   const mody = modyProfilu();
-  const s = stan.planer;
+  const s = ustawieniaPlanera;
   const klucz = JSON.stringify([ustawienia.eventowe, runy, mody, s.tryb, s.powrot, s.gra, s.cel]);
   // A clock set back makes the return and the waits another day's: ranked anew as well.
   if (ranking && ranking.pozycje === DANE.pozycje && ranking.klucz === klucz && t >= ranking.od && t < ranking.wazneDo) {
@@ -136,7 +146,7 @@ function naglowkiFarm(pozycje, wg) {
  * @returns {PlanListy|null}
  */
 export function planListy(filtr) {
-  if (!stan.planer.wl) {
+  if (!ustawieniaPlanera.wl) {
     nastawBudzik();
     return null;
   }
@@ -162,7 +172,7 @@ export function planListy(filtr) {
  * @returns {Record<string, boolean>}
  */
 export function modyZPlanera(p) {
-  if (!stan.planer.wl) return {};
+  if (!ustawieniaPlanera.wl) return {};
   const wszystkie = modyKategorii(modyProfilu(), p.t);
   /** @type {Record<string, boolean>} */
   const mody = {};
@@ -175,12 +185,12 @@ export function modyZPlanera(p) {
  * has not come yet (a machine waking from sleep runs late timers late).
  */
 export function tykajPlaner() {
-  if (stan.planer.wl && ranking && teraz() >= ranking.wazneDo) rysujListe();
+  if (ustawieniaPlanera.wl && ranking && teraz() >= ranking.wazneDo) poZmianie();
 }
 
 /** What the folded filters' button says of the planner first, or null while it is off. */
 export function podsumowaniePlanera() {
-  if (!stan.planer.wl) return null;
+  if (!ustawieniaPlanera.wl) return null;
   return skrotPlanera(opisPlanu(teraz()).opis);
 }
 
@@ -206,7 +216,7 @@ function sprawdzCzas(p, czytaj, podpowiedz) {
 
 /** @param {import('../planer/model.js').TrybPlanera} tryb */
 function ustawTryb(tryb) {
-  stan.planer.tryb = tryb;
+  ustawieniaPlanera.tryb = tryb;
   for (const r of document.querySelectorAll('input[name="planerTryb"]')) {
     const radio = /** @type {HTMLInputElement} */ (r);
     radio.checked = radio.value === tryb;
@@ -247,17 +257,18 @@ function zbudujMody() {
  * category filter lets through and the modifiers the card offers on the chosen area.
  * Called at every drawing of the list: a profile switched, edited or read anew from
  * another tab reaches the boxes with it.
+ * @param {{grupa: string, teren: string}} filtry the list's
  */
-export function odswiezPlaner() {
+export function odswiezPlaner(filtry) {
   const miejsce = document.getElementById('planerMody');
   if (!miejsce) return;
   const mody = modyProfilu();
   let zaznaczone = 0;
   for (const z of miejsce.querySelectorAll('fieldset[data-pgrupa]')) {
     const t = /** @type {HTMLElement} */ (z).dataset.pgrupa ?? '';
-    const ukryj = stan.grupa !== 'wszystko' && stan.grupa !== t;
+    const ukryj = filtry.grupa !== 'wszystko' && filtry.grupa !== t;
     if (/** @type {HTMLElement} */ (z).hidden !== ukryj) /** @type {HTMLElement} */ (z).hidden = ukryj;
-    const oferowane = new Set(modyfikatoryDla({ t, f: stan.teren === 'wszystko' ? '' : stan.teren })
+    const oferowane = new Set(modyfikatoryDla({ t, f: filtry.teren === 'wszystko' ? '' : filtry.teren })
       .map((m) => m.id));
     const wKategorii = modyKategorii(mody, t);
     for (const b of z.querySelectorAll('input[data-pmod]')) {
@@ -267,7 +278,7 @@ export function odswiezPlaner() {
       if (box.checked !== wl) box.checked = wl;
       const label = /** @type {HTMLElement} */ (box.parentElement);
       // With every area shown, an area-bound modifier counts on the areas it names.
-      const jest = stan.teren === 'wszystko' || oferowane.has(id);
+      const jest = filtry.teren === 'wszystko' || oferowane.has(id);
       if (label.hidden === jest) label.hidden = !jest;
       if (wl && !ukryj && jest) zaznaczone++;
     }
@@ -281,18 +292,18 @@ export function odswiezPlaner() {
 function zmienMod(box) {
   const t = box.dataset.pgrupa ?? '';
   const id = box.dataset.pmod ?? '';
-  const prof = aktywny();
-  if (!prof || !t || !id) return;
-  const planer = { ...(prof.planer ?? {}) };
+  if (!aktywny() || !t || !id) return;
+  const planer = { ...(aktywny().planer ?? {}) };
   const lista = (planer[t] ?? []).filter((x) => x !== id);
   if (box.checked) lista.push(id);
   if (lista.length) planer[t] = lista;
   else delete planer[t];
   // Nothing ticked is stored as no member at all, as a record from before the planner.
-  if (Object.keys(planer).length) prof.planer = planer;
-  else delete prof.planer;
-  zapisz();
-  rysujListe();
+  zmien(['planer'], () => {
+    const prof = aktywny();
+    if (Object.keys(planer).length) prof.planer = planer;
+    else delete prof.planer;
+  });
 }
 
 /** @param {Event} e */
@@ -301,13 +312,13 @@ function wpisano(e) {
   if (cel.id === 'planerPowrot') {
     const x = sprawdzCzas(cel, czytajGodzine, PODPOWIEDZ_GODZINY);
     ustawTryb('powrot');
-    if (x !== null) stan.planer.powrot = x;
-    rysujListe();
+    if (x !== null) ustawieniaPlanera.powrot = x;
+    poZmianie();
   } else if (cel.id === 'planerGra') {
     const x = sprawdzCzas(cel, czytajCzasGry, PODPOWIEDZ_CZASU);
     ustawTryb('gra');
-    if (x !== null) stan.planer.gra = x;
-    rysujListe();
+    if (x !== null) ustawieniaPlanera.gra = x;
+    poZmianie();
   }
 }
 
@@ -315,43 +326,47 @@ function wpisano(e) {
 function zmieniono(e) {
   const cel = /** @type {HTMLInputElement} */ (e.target);
   if (cel.id === 'planerWl') {
-    stan.planer.wl = cel.checked;
+    ustawieniaPlanera.wl = cel.checked;
     const opcje = document.getElementById('planerOpcje');
     if (opcje) opcje.hidden = !cel.checked;
-    rysujListe();
+    poZmianie();
     // The filters may scroll on their own above the list: what was just opened is shown.
     if (opcje && cel.checked) opcje.scrollIntoView({ block: 'nearest' });
   } else if (cel.name === 'planerTryb') {
     ustawTryb(cel.value === 'gra' ? 'gra' : 'powrot');
-    rysujListe();
+    poZmianie();
   } else if (cel.name === 'planerCel') {
-    stan.planer.cel = cel.value === 'przychod' ? 'przychod' : 'pd';
-    rysujListe();
+    ustawieniaPlanera.cel = cel.value === 'przychod' ? 'przychod' : 'pd';
+    poZmianie();
   } else if (cel.dataset.pmod !== undefined) {
     zmienMod(cel);
   } else if (cel.id === 'planerPowrot' && !cel.hasAttribute('aria-invalid')) {
     // A committed time is written the one way the list line writes it.
-    cel.value = fmtZegar(najblizszyPowrot(teraz(), stan.planer.powrot).koniec);
+    cel.value = fmtZegar(najblizszyPowrot(teraz(), ustawieniaPlanera.powrot).koniec);
   } else if (cel.id === 'planerGra' && !cel.hasAttribute('aria-invalid')) {
-    cel.value = fmtCzasGry(stan.planer.gra);
+    cel.value = fmtCzasGry(ustawieniaPlanera.gra);
   }
 }
 
-/** Fills the modifier boxes and attaches the control's handlers. */
-export function podepnijPlaner() {
+/**
+ * Fills the modifier boxes and attaches the control's handlers.
+ * @param {() => void} gdyZmiana called when what the list shows has changed
+ */
+export function podepnijPlaner(gdyZmiana) {
+  poZmianie = gdyZmiana;
   const planer = document.getElementById('planer');
   if (!planer) return;
   zbudujMody();
   const wl = pole('planerWl');
-  if (wl) wl.checked = stan.planer.wl;
+  if (wl) wl.checked = ustawieniaPlanera.wl;
   const opcje = document.getElementById('planerOpcje');
-  if (opcje) opcje.hidden = !stan.planer.wl;
+  if (opcje) opcje.hidden = !ustawieniaPlanera.wl;
   const powrot = pole('planerPowrot');
-  if (powrot) powrot.value = fmtCzasGry(stan.planer.powrot).padStart(5, '0');
+  if (powrot) powrot.value = fmtCzasGry(ustawieniaPlanera.powrot).padStart(5, '0');
   const gra = pole('planerGra');
-  if (gra) gra.value = fmtCzasGry(stan.planer.gra);
-  ustawTryb(stan.planer.tryb);
+  if (gra) gra.value = fmtCzasGry(ustawieniaPlanera.gra);
+  ustawTryb(ustawieniaPlanera.tryb);
   planer.addEventListener('input', wpisano);
   planer.addEventListener('change', zmieniono);
-  odswiezPlaner();
+  odswiezPlaner({ grupa: 'wszystko', teren: 'wszystko' });
 }

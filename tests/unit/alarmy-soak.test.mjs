@@ -8,7 +8,8 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { stan, ustawienia, zegar } from '../../page/stan.js';
+import { wartosci as ustawienia } from '../../page/store/wartosci.js';
+import { zegar } from '../../page/zegar.js';
 import { losowe } from '../../tools/losowe.mjs';
 
 // --- the page's surroundings, reduced to what the alarm list touches ----------------
@@ -67,6 +68,9 @@ Intl.DateTimeFormat = /** @type {any} */ (function (loc, opcje) {
 });
 
 const { tykaj, dodajAlarm, usunAlarm, rysujAlarmy } = await import('../../page/alarms/odliczania.js');
+// The page draws the list again on the store's notice of a change of the alarms.
+const { naZmiane } = await import('../../page/store/magazyn.js');
+naZmiane((z) => { if (z.co.includes('alarmy')) rysujAlarmy(); });
 
 // --- the day ----------------------------------------------------------------------
 
@@ -93,7 +97,7 @@ test('a day of 200 alarms with sleeps and clock corrections: each fires once, in
   czas = START;
   zegar.teraz = () => czas;
   ustawienia.dzwiekAlarmu = '';
-  stan.alarmy = [];
+  ustawienia.alarmy = [];
 
   /** @type {Map<string, {koniec: number, utworzone: number, kolejnosc: number, anulowane?: boolean}>} */
   const alarmy = new Map();
@@ -106,26 +110,26 @@ test('a day of 200 alarms with sleeps and clock corrections: each fires once, in
     { nazwa: 'Zaległy 1', koniec: START - 59 * MIN },
     { nazwa: 'Zaległy 2', koniec: START - 1 },
     { nazwa: 'Jutrzejszy', koniec: START + 26 * GODZ },
-  ]) { stan.alarmy.push(a); zapamietaj(a); }
-  stan.alarmy.push({ nazwa: 'Odpalony wczoraj', koniec: START - 30 * MIN, powiadomiono: true });
+  ]) { ustawienia.alarmy.push(a); zapamietaj(a); }
+  ustawienia.alarmy.push({ nazwa: 'Odpalony wczoraj', koniec: START - 30 * MIN, powiadomiono: true });
   rysujAlarmy();
 
   const ustaw = (nazwa, koniec) => {
     const a = { nazwa, koniec };
-    stan.alarmy.push(a);
+    ustawienia.alarmy.push(a);
     zapamietaj(a);
     rysujAlarmy();
   };
   /** "Ustaw alarm" on the card of a crop growing `sek` seconds. */
   const ustawZKarty = (n, sek) => {
-    stan.wybrana = /** @type {any} */ ({ n, t: 'uprawy', f: 'glowna', pd: 1, plon: 2, sek, cena: 1, lvl: 1, pole: '1x1' });
-    stan.mods = {};
-    stan.pola = 1;
-    stan.poleR = '2x2';
+    const karta = {
+      wybrana: /** @type {any} */ ({ n, t: 'uprawy', f: 'glowna', pd: 1, plon: 2, sek, cena: 1, lvl: 1, pole: '1x1' }),
+      wariant: '0', mods: {}, pola: 1, poleR: '2x2',
+    };
     const przed = zapisy;
-    dodajAlarm();
+    dodajAlarm(karta);
     assert.equal(zapisy, przed + 1, 'setting an alarm saves once');
-    zapamietaj(stan.alarmy.find((a) => a.nazwa === `${n} (pole 2×2)`));
+    zapamietaj(ustawienia.alarmy.find((a) => a.nazwa === `${n} (pole 2×2)`));
   };
 
   let nr = 0;
@@ -165,23 +169,23 @@ test('a day of 200 alarms with sleeps and clock corrections: each fires once, in
     }
     // Now and then the user harvests: a fired row goes. Rarely a pending one is cancelled.
     if (los() < 0.02) {
-      const i = stan.alarmy.findIndex((a) => a.powiadomiono);
+      const i = ustawienia.alarmy.findIndex((a) => a.powiadomiono);
       if (i >= 0) { usunAlarm(i); skasowane++; }
     }
     if (los() < 0.0004 && anulowane < 5) {
-      const i = stan.alarmy.findIndex((a) => !a.powiadomiono && a.koniec > czas + MIN);
+      const i = ustawienia.alarmy.findIndex((a) => !a.powiadomiono && a.koniec > czas + MIN);
       if (i >= 0) {
-        alarmy.get(stan.alarmy[i].nazwa).anulowane = true;
+        alarmy.get(ustawienia.alarmy[i].nazwa).anulowane = true;
         usunAlarm(i);
         anulowane++;
       }
     }
 
     // The list is kept sorted, and its drawing shows it with true delete indexes.
-    for (let i = 1; i < stan.alarmy.length; i++) assert.ok(stan.alarmy[i - 1].koniec <= stan.alarmy[i].koniec, 'sorted');
-    if (stan.alarmy.length) {
-      assert.deepEqual(kontener.children.map((w) => w.children[2].getAttribute('data-alarm')), stan.alarmy.map((_, i) => String(i)));
-      assert.deepEqual(kontener.children.map((w) => w.children[0].children[0].textContent), stan.alarmy.map((a) => a.nazwa));
+    for (let i = 1; i < ustawienia.alarmy.length; i++) assert.ok(ustawienia.alarmy[i - 1].koniec <= ustawienia.alarmy[i].koniec, 'sorted');
+    if (ustawienia.alarmy.length) {
+      assert.deepEqual(kontener.children.map((w) => w.children[2].getAttribute('data-alarm')), ustawienia.alarmy.map((_, i) => String(i)));
+      assert.deepEqual(kontener.children.map((w) => w.children[0].children[0].textContent), ustawienia.alarmy.map((a) => a.nazwa));
     }
 
     tik++;

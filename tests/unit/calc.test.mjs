@@ -6,7 +6,8 @@ import {
   MOD, RUNY, NAZWY_WARIANTU, pozycjaZWariantem, wariantyPozycji, modyfikatoryDla, czynnikCzasu,
   aktywneRuny, policz, dochody, runyProfilu,
 } from '../../page/calc/index.js';
-import { stan, ustawienia, domyslnyProfil } from '../../page/stan.js';
+import { wartosci as ustawienia } from '../../page/store/wartosci.js';
+import { domyslnyProfil } from '../../page/store/rekord.js';
 
 const uprawa = (o = {}) => ({ n: 'Uprawa', t: 'uprawy', f: 'glowna', id: 'u', pd: 24, plon: 5, sek: 2700, cena: 2, lvl: 1, pole: '1x1', ...o });
 const drzewo = (o = {}) => ({
@@ -106,11 +107,11 @@ test('variants are offered plain first, then ascending by key', () => {
   assert.deepEqual(wariantyPozycji(drzewo()).map((k) => NAZWY_WARIANTU[k]), ['zwykłe', 'XL', 'XXL']);
 });
 
-test('no-argument forms read the selection and the active profile', () => {
+test('without runes given, those of the active profile count', () => {
   ustawienia.profile = [domyslnyProfil(), { ...domyslnyProfil(), runy: { szybsze: true } }];
   ustawienia.aktywnyProfil = 1;
-  Object.assign(stan, { wybrana: uprawa(), wariant: '0', poleR: '2x1', mods: { woda: true, nawoz: true }, pola: 2 });
-  const p = pozycjaZWariantem();
+  const stan = { wybrana: uprawa(), wariant: '0', poleR: '2x1', mods: { woda: true, nawoz: true }, pola: 2 };
+  const p = pozycjaZWariantem(stan.wybrana, stan.wariant, stan.poleR);
   assert.deepEqual([p.pd, p.plon], [12, 3]);
   assert.equal(policz(p, stan.mods, stan.pola).czas, 1944.0000000000002);
   ustawienia.aktywnyProfil = 5;
@@ -119,8 +120,6 @@ test('no-argument forms read the selection and the active profile', () => {
   ustawienia.profile = [{ nazwa: 'x', lvlG: 1, lvlB: 0, runy: /** @type {any} */ (null) }];
   ustawienia.aktywnyProfil = 0;
   assert.deepEqual(runyProfilu(), {});
-  stan.wybrana = null;
-  assert.equal(pozycjaZWariantem(), null);
 });
 
 test('offered modifiers follow category and area; time factor follows the rune', () => {

@@ -8,7 +8,8 @@ import {
   pozycjaEventowa, polacz, filtruj, sortuj, zapytaj, przygotujSzukanie,
   mojPoziom, wszystkiePozycje,
 } from '../../page/catalog/index.js';
-import { stan, ustawienia, domyslnyProfil } from '../../page/stan.js';
+import { wartosci as ustawienia } from '../../page/store/wartosci.js';
+import { domyslnyProfil } from '../../page/store/rekord.js';
 
 /** A small catalog: each record is here for one rule of the query. */
 function katalog() {
@@ -215,7 +216,7 @@ test('wszystkiePozycje and the query take the page state as arguments', () => {
   ustawienia.profile = [{ ...domyslnyProfil(), lvlG: 1, lvlB: 0 }];
   ustawienia.aktywnyProfil = 0;
   ustawienia.eventowe = [{ n: '', sek: 0, pd: 0, cena: 0 }];
-  Object.assign(stan, { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', szukaj: '', tylkoMoje: true, pokazEventy: false, sort: 'nazwa' });
+  const stan = { grupa: 'wszystko', teren: 'wszystko', odmiana: 'wszystko', szukaj: '', tylkoMoje: true, pokazEventy: false, sort: 'nazwa' };
   const widoczne = () => zapytaj(DANE.pozycje, ustawienia.eventowe, stan, { glowna: 1, bahama: 0 });
   assert.equal(wszystkiePozycje(ustawienia.eventowe).length, 15);
   assert.deepEqual(nazwy(widoczne()), ['Fabryka testowa', 'Krzak bez danych', 'Pszenica', 'Roślina eventowa 1', 'Trzcina']);

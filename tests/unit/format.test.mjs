@@ -3,7 +3,7 @@ process.env.TZ = 'Europe/Warsaw';
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, zegarStrefy, etykPD } from '../../page/format.js';
+import { fmtCzas, fmtLiczba, fmtGodzina, czyCzasZegara, zegarStrefy, etykPD } from '../../page/formatowanie.js';
 
 const NBSP = '\u00a0';
 

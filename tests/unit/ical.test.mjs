@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import ICAL from 'ical.js';
 import { tekstIcs, stempel, escapujTekst, zawinLinie, nazwaPlikuIcs } from '../../page/alarms/ical.js';
-import { czyStempel } from '../../page/format.js';
+import { czyStempel } from '../../page/formatowanie.js';
 
 const oktety = (/** @type {string} */ s) => Buffer.byteLength(s, 'utf8');
 

@@ -74,7 +74,8 @@ Object.assign(globalThis, {
   MessageChannel: undefined,
 });
 
-const { stan, zegar } = await import('../../page/stan.js');
+const { wartosci: ustawienia } = await import('../../page/store/wartosci.js');
+const { zegar } = await import('../../page/zegar.js');
 const { tykaj, rysujAlarmy } = await import('../../page/alarms/odliczania.js');
 
 /** @param {number} seed */
@@ -86,7 +87,7 @@ function losowe(seed) {
 test('sixty alarms under a clock that jumps forward by hours and back by minutes', () => {
   const los = losowe(7);
   const start = Date.UTC(2026, 11, 16, 8, 0, 0);
-  stan.alarmy = Array.from({ length: 60 }, (_, i) => ({
+  ustawienia.alarmy = Array.from({ length: 60 }, (_, i) => ({
     nazwa: 'Alarm ' + i,
     koniec: start + Math.floor(los() * 30 * 3600_000),
   }));
@@ -100,7 +101,7 @@ test('sixty alarms under a clock that jumps forward by hours and back by minutes
     const przed = powiadomienia.length;
     assert.doesNotThrow(() => tykaj());
     if (powiadomienia.length > przed) tykiZOdpaleniem++;
-    for (let i = 1; i < stan.alarmy.length; i++) assert.ok(stan.alarmy[i - 1].koniec <= stan.alarmy[i].koniec);
+    for (let i = 1; i < ustawienia.alarmy.length; i++) assert.ok(ustawienia.alarmy[i - 1].koniec <= ustawienia.alarmy[i].koniec);
     // the delete buttons' indexes follow the list
     kontener.dzieci.forEach((w, i) => assert.equal(w.dzieci[2].atrybuty['data-alarm'], String(i)));
   }
@@ -108,9 +109,9 @@ test('sixty alarms under a clock that jumps forward by hours and back by minutes
   const przed = powiadomienia.length;
   tykaj();
   if (powiadomienia.length > przed) tykiZOdpaleniem++;
-  const oczekiwane = [...stan.alarmy].sort((a, b) => a.koniec - b.koniec).map((a) => a.nazwa + ' — gotowe do zbioru!');
+  const oczekiwane = [...ustawienia.alarmy].sort((a, b) => a.koniec - b.koniec).map((a) => a.nazwa + ' — gotowe do zbioru!');
   assert.deepEqual(powiadomienia, oczekiwane, 'each alarm once, in due-time order');
-  assert.ok(stan.alarmy.every((a) => a.powiadomiono === true));
+  assert.ok(ustawienia.alarmy.every((a) => a.powiadomiono === true));
   assert.equal(zapisy.length, tykiZOdpaleniem, 'one save per tick that fires');
   assert.ok(JSON.parse(zapisy.at(-1) ?? '{}').alarmy.every((/** @type {any} */ a) => a.powiadomiono === true), 'every mark stored');
   assert.ok(kontener.dzieci.every((w) => w.className === 'alarm gotowy' && w.dzieci[1].textContent === 'ZBIERAJ'));

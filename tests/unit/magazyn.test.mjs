@@ -4,7 +4,8 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { stan, ustawienia, zegar } from '../../page/stan.js';
+import { wartosci as ustawienia } from '../../page/store/wartosci.js';
+import { zegar } from '../../page/zegar.js';
 import { KLUCZ, KLUCZ_USZKODZONEGO, MAKS_USZKODZONEGO, zbudujRekord, wartosciDomyslne, odczytajCaly } from '../../page/store/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
@@ -56,17 +57,17 @@ for (const [opis, blad, rodzaj] of ODMOWY) {
     magazyn = pamiec({ [KLUCZ]: zAlarmami(alarm('Stary')) }, () => (odmawia ? blad : null));
     wczytaj();
     const przedZmiana = magazyn.getItem(KLUCZ);
-    stan.alarmy = [...stan.alarmy, alarm('Nowy')];
+    ustawienia.alarmy = [...ustawienia.alarmy, alarm('Nowy')];
     zapisz();
     assert.equal(zmiany.length, 1);
     assert.equal(zmiany[0].zrodlo, 'strona');
     assert.equal(zmiany[0].blad, rodzaj);
     assert.deepEqual(zmiany[0].przed.alarmy.map((a) => a.nazwa), ['Stary', 'Nowy']);
-    assert.deepEqual(stan.alarmy.map((a) => a.nazwa), ['Stary'], 'the alarm that would be gone after a restart is not shown');
+    assert.deepEqual(ustawienia.alarmy.map((a) => a.nazwa), ['Stary'], 'the alarm that would be gone after a restart is not shown');
     assert.equal(magazyn.getItem(KLUCZ), przedZmiana);
 
     odmawia = false;
-    stan.alarmy = [...stan.alarmy, alarm('Jeszcze raz', TERAZ + 120_000)];
+    ustawienia.alarmy = [...ustawienia.alarmy, alarm('Jeszcze raz', TERAZ + 120_000)];
     zapisz();
     assert.deepEqual(odczytajCaly(magazyn.getItem(KLUCZ)).w.alarmy.map((a) => a.nazwa), ['Stary', 'Jeszcze raz']);
     assert.equal(zmiany.length, 2);
@@ -77,9 +78,9 @@ for (const [opis, blad, rodzaj] of ODMOWY) {
 test('with no storage at all the page keeps its changes in memory and tells nothing', () => {
   magazyn = null;
   wczytaj();
-  stan.alarmy = [alarm('W pamięci')];
+  ustawienia.alarmy = [alarm('W pamięci')];
   zapisz();
-  assert.deepEqual(stan.alarmy.map((a) => a.nazwa), ['W pamięci']);
+  assert.deepEqual(ustawienia.alarmy.map((a) => a.nazwa), ['W pamięci']);
   assert.deepEqual(zmiany, []);
 });
 
@@ -98,7 +99,7 @@ for (const [opis, tekst] of USZKODZONE) {
     assert.equal(magazyn.getItem(KLUCZ_USZKODZONEGO), tekst.slice(0, MAKS_USZKODZONEGO));
     assert.deepEqual(odczytajCaly(magazyn.getItem(KLUCZ)).w, wartosciDomyslne());
     assert.deepEqual(wartosciStrony(), wartosciDomyslne());
-    stan.alarmy = [alarm('Nowy')];
+    ustawienia.alarmy = [alarm('Nowy')];
     zapisz();
     assert.equal(magazyn.getItem(KLUCZ_USZKODZONEGO), tekst.slice(0, MAKS_USZKODZONEGO));
     wczytaj();
@@ -120,7 +121,7 @@ test('a record with wrong members is no damage: reading keeps what is valid, as 
   wczytaj();
   assert.equal(uszkodzenie(), null);
   assert.equal(magazyn.getItem(KLUCZ_USZKODZONEGO), null);
-  assert.deepEqual(stan.alarmy.map((a) => a.nazwa), ['Dobry']);
+  assert.deepEqual(ustawienia.alarmy.map((a) => a.nazwa), ['Dobry']);
 });
 
 test('replacing every value is one save and one notice, which carries the values held before', () => {

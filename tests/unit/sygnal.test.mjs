@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ustawienia } from '../../page/stan.js';
+import { wartosci as ustawienia } from '../../page/store/wartosci.js';
 
 const TYTUL = 'Agrolik 2.0 — kalkulator Farmeramy';
 let wersja = 0;

@@ -7,8 +7,11 @@ import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import fc from 'fast-check';
 
-import { stan, ustawienia, zegar, domyslnyProfil, DOMYSLNY_DZWIEK } from '../../page/stan.js';
-import { KLUCZ, odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/store/rekord.js';
+import { wartosci as ustawienia } from '../../page/store/wartosci.js';
+import { zegar } from '../../page/zegar.js';
+import {
+  KLUCZ, odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne, domyslnyProfil, DOMYSLNY_DZWIEK,
+} from '../../page/store/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
 const GODZINA = 3_600_000;
@@ -48,7 +51,7 @@ function naStart() {
   ustawienia.eventowe = d.eventowe;
   ustawienia.dzwiekAlarmu = d.dzwiekAlarmu;
   ustawienia.zalegle = d.zalegle;
-  stan.alarmy = d.alarmy;
+  ustawienia.alarmy = d.alarmy;
 }
 
 beforeEach(() => {
@@ -237,7 +240,7 @@ test('a state the application writes comes back unchanged, through the storage',
   fc.assert(fc.property(stanPoprawny, (s) => {
     naStart();
     Object.assign(ustawienia, { profile: s.profile, aktywnyProfil: s.aktywnyProfil, eventowe: s.eventowe, dzwiekAlarmu: s.dzwiekAlarmu, dzwonPoZamknieciu: s.dzwonPoZamknieciu, zalegle: s.zalegle });
-    stan.alarmy = s.alarmy;
+    ustawienia.alarmy = s.alarmy;
     const rew = odczytajCaly(magazyn.getItem(KLUCZ)).rew;
     zapisz();
     const tekst = magazyn.getItem(KLUCZ);
@@ -327,13 +330,13 @@ for (const [nazwa, zrob, wPamieci] of USZKODZONE) {
     assert.doesNotThrow(() => zapisz());
     ustawienia.dzwiekAlarmu = '';
     assert.doesNotThrow(() => zapisz());
-    stan.alarmy.push({ nazwa: 'Pszenica', koniec: TERAZ + 60_000 });
+    ustawienia.alarmy.push({ nazwa: 'Pszenica', koniec: TERAZ + 60_000 });
     assert.doesNotThrow(() => zapisz());
 
     if (wPamieci) {
       assert.deepEqual(ustawienia.profile.map((p) => p.nazwa), ['Farma nr 1', 'Farma nr 2']);
       assert.equal(ustawienia.dzwiekAlarmu, '');
-      assert.deepEqual(stan.alarmy, [{ nazwa: 'Pszenica', koniec: TERAZ + 60_000 }]);
+      assert.deepEqual(ustawienia.alarmy, [{ nazwa: 'Pszenica', koniec: TERAZ + 60_000 }]);
       assert.deepEqual(bledy.splice(0), []);
     } else {
       assert.deepEqual(stanStrony(), wartosciDomyslne());

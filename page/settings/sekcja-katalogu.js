@@ -6,15 +6,12 @@
 // package changes nothing; a taken one replaces the catalog at once, and everything the
 // player set up (selection, profiles, event plants, alarms) stays as it was.
 
-import { stan } from '../stan.js';
 import { DANE } from '../catalog/dane.js';
 import { BladPaczki, opiszWczytanie, LIMITY } from '../catalog/paczka.js';
 import { cytuj } from '../cytat.js';
 import { czytajWWatku } from '../catalog/czytnik.js';
 import { KATALOG, BladPamieci, zapiszWlasny, usunWlasny } from '../catalog/wlasny.js';
 import { liczebnik } from '../liczebniki.js';
-import { rysujListe, odswiezFiltrOdmian } from '../views/lista.js';
-import { rysujKarte } from '../views/karta.js';
 import { $, el, podepnijWyborPliku } from '../dom.js';
 
 /** @type {Promise<unknown>} */
@@ -118,23 +115,8 @@ function pokazWynik(tekst, rodzaj) {
   w.className = `katalog-wynik ${rodzaj}`;
 }
 
-/** After a switch, the views are drawn again from the new catalog. */
-export function poZmianieKatalogu() {
-  const w = stan.wybrana;
-  // The card keeps its item: the same record of the new catalog when it has one, else
-  // the copy it shows (the player's own plants are not in any catalog anyway).
-  if (w && typeof w.wlasna !== 'number') {
-    const nowa = DANE.pozycje.find((p) => p.n === w.n && p.t === w.t && p.f === w.f);
-    if (nowa) {
-      stan.wybrana = nowa;
-      if (stan.wariant !== '0' && !nowa.xl?.[stan.wariant]) stan.wariant = '0';
-    }
-  }
-  odswiezFiltrOdmian();
-  rysujListe();
-  rysujKarte();
-  rysujKatalog();
-}
+/** After a switch the page is drawn again from the new catalog: handed in by main.js. */
+let poZmianieKatalogu = () => {};
 
 /**
  * @param {() => Promise<void>} zadanie
@@ -174,8 +156,12 @@ async function przywroc() {
   pokazWynik(`Przywrócono katalog wbudowany (${liczebnik(DANE.pozycje.length, 'pozycja', 'pozycje', 'pozycji')}).`, 'ok');
 }
 
-/** Builds the section and attaches its handlers; the dialog's own handlers ignore its controls. */
-export function podepnijKatalog() {
+/**
+ * Builds the section and attaches its handlers; the dialog's own handlers ignore its controls.
+ * @param {() => void} poZmianie called once another catalog is in use
+ */
+export function podepnijKatalog(poZmianie) {
+  poZmianieKatalogu = poZmianie;
   zbudujSekcje();
   const plik = /** @type {HTMLInputElement|null} */ (document.getElementById('plikKatalogu'));
   if (!plik) return;

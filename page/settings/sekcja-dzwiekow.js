@@ -5,13 +5,13 @@
 // select is drawn from the list last read and drawn again when a fresh reading differs.
 // Adding and removing run one after another; a refused file changes nothing.
 
-import { ustawienia } from '../stan.js';
+import { ustawienia } from '../store/wartosci.js';
 import { DZWIEKI, zapomnijDzwiek } from '../alarms/sygnal.js';
 import {
   czytajWlasne, dodajWlasny, usunWlasny, idWlasnego, nazwaZWartosci, BladDzwieku,
 } from '../alarms/wlasne.js';
-import { zapisz } from '../store/magazyn.js';
-import { $, podepnijWyborPliku } from '../dom.js';
+import { zmien } from '../store/magazyn.js';
+import { $, el, podepnijWyborPliku } from '../dom.js';
 
 /** @typedef {import('../alarms/wlasne.js').WlasnyDzwiek} WlasnyDzwiek */
 
@@ -40,10 +40,7 @@ function wKolejce(zadanie) {
  * @param {string} tekst
  */
 function opcja(wartosc, tekst) {
-  const o = document.createElement('option');
-  o.value = wartosc;
-  o.textContent = tekst;
-  return o;
+  return el('option', { value: wartosc, text: tekst });
 }
 
 /** The chosen own sound, when one is chosen and still kept. */
@@ -122,8 +119,7 @@ async function dodaj(plik) {
   pokazWynik(`Sprawdzam „${plik.name}”…`, '');
   try {
     const nowy = await dodajWlasny(plik);
-    ustawienia.dzwiekAlarmu = nowy.wartosc;
-    zapisz();
+    zmien(['dzwiek'], (w) => { w.dzwiekAlarmu = nowy.wartosc; });
     await wczytajWlasne();
     if (!wlasne?.some((w) => w.id === nowy.id)) {
       wlasne = [...(wlasne ?? []), nowy];
