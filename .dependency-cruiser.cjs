@@ -2,11 +2,21 @@
 // the store (page/store/), the catalog, the arithmetic and the planner's model know
 // nothing of the screen; the views, the alarms and the settings dialog stand on them;
 // page/main.js alone wires the views together. A view learns of the record's changes by
-// listening to the store (naZmiane), never by the store calling it.
+// listening to the store (naZmiane), never by the store calling it. The regions of the
+// screen meet only in page/main.js: every edit goes through the store, whose notice says
+// what changed, and main.js's one table says which regions are drawn again.
 
 /** Modules that draw or act on the screen. The *-model.js files beside the views are
  * their pure halves (no DOM, tested in node): data, not a view. */
 const UI = '^page/(views/(?!.*-model\\.js$)|settings/|alarms/(odliczania|zalegle|sygnal|kalendarz)\\.js$|main\\.js$)';
+
+/** The regions of the screen: each view, each part of the alarm section, and the settings
+ * dialog with its sections (one region: its sections are parts of one box). */
+const REGION = '^page/(views/(?!.*-model\\.js$)[^/]+\\.js|alarms/(?:odliczania|zalegle|kalendarz)\\.js|settings/)';
+
+/** The floors under the screen: the store, the catalog, the arithmetic, the planner's
+ * model, the backup format, and the shared pieces at the root of page/. */
+const NIZSZE = '^page/(store|catalog|calc|planer|kopia|kontrolki)/|^page/(?!main\\.js$)[^/]+\\.js$';
 
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {
@@ -41,6 +51,27 @@ module.exports = {
         'make a circle, or put the screen under it.',
       from: { path: '^page/store/' },
       to: { path: '^page/', pathNot: ['^page/store/', '^page/[^/]+\\.js$'] },
+    },
+    {
+      name: 'regions-meet-in-main',
+      severity: 'error',
+      comment:
+        'A region of the screen (a view, a part of the alarm section, the settings dialog) imports no other ' +
+        'region: one that calls another to draw must learn of every new region, and the two can no longer ' +
+        'be changed apart. Make the change through the store (zmien) and name what changed, add the ' +
+        'region to the table in page/main.js, or take what it needs as an argument handed in by main.js.',
+      from: { path: REGION },
+      to: { path: REGION, pathNot: '^page/$1' },
+    },
+    {
+      name: 'lower-floors-know-no-view',
+      severity: 'error',
+      comment:
+        'The floors under the screen import no view and no view model (*-model.js): what a view says is ' +
+        "the view's own, and a rule both need (a plural form, a date range, an item's form) belongs at the " +
+        'ground floor (the root of page/), where each rule has one home.',
+      from: { path: NIZSZE },
+      to: { path: '^page/views/' },
     },
     {
       name: 'nothing-imports-main',
