@@ -13,7 +13,7 @@ import {
 } from './views/lista.js';
 import {
   rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
-  odswiezWybrana, odswiezTerminZbioru, wyborKarty, wybierz, wybranaZKatalogu,
+  odswiezWybrana, odswiezTerminZbioru, wyborKarty, wybranaKarty, wybierz, wybranaZKatalogu,
 } from './views/karta.js';
 import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/odliczania.js';
 import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
@@ -192,7 +192,7 @@ function podepnij() {
     odswiezPlaner,
     podsumowaniePlanera,
     poziomy: poziomyWNaglowku,
-    wybrana: () => wyborKarty().wybrana,
+    wybrana: wybranaKarty,
   });
   naZmiane(poZmianieZapisu);
   naZmiane(poZapisie);

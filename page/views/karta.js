@@ -35,6 +35,11 @@ export function wyborKarty() {
   return { ...wybor };
 }
 
+/** @returns {Pozycja|null} the item the card shows (the list marks its row) */
+export function wybranaKarty() {
+  return wybor.wybrana;
+}
+
 /**
  * An item chosen in the list, with the modifiers to start from; variant and field size
  * start plain, the count stays.
