@@ -397,8 +397,9 @@ TEST(WatchText, TheTooltipNamesTheNextAlarmAndItsDay) {
   const std::wstring tip = trayTooltip(std::wstring(300, L'x'), at(2026, 12, 31, 14, 35), today);
   EXPECT_EQ(tip.size(), 127u);
   EXPECT_TRUE(tip.ends_with(L"x\u2026 o 14:35"));
-  // Control and direction characters cannot garble it.
-  EXPECT_EQ(trayTooltip(L"A\u202Eb\nc\x7f", at(2026, 12, 31, 14, 35), today), L"Agrolik \u2014 A b c  o 14:35");
+  // Control and direction characters cannot garble or cut it: shown as the page shows them.
+  EXPECT_EQ(trayTooltip(std::wstring(L"A\u202Eb\nc\x7f\0d", 8), at(2026, 12, 31, 14, 35), today),
+            L"Agrolik \u2014 A\\u202Eb\\nc\\u007F\\u0000d o 14:35");
 }
 
 TEST(WatchText, CutsNeverSplitACharacter) {
@@ -414,6 +415,8 @@ TEST(WatchText, TheQuestionBeforeEndingListsWhatWouldNotRing) {
   const SYSTEMTIME today = at(2026, 12, 17, 10, 0);
   EXPECT_EQ(quitQuestion({{L"Pszenica", at(2026, 12, 17, 14, 35)}, {L"Kukurydza", at(2026, 12, 18, 9, 10)}}, today),
             L"Zakończyć? Alarmy przestaną dzwonić: Pszenica (14:35), Kukurydza (jutro 09:10).");
+  EXPECT_EQ(quitQuestion({{std::wstring(L"Len\0\u2029x", 6), at(2026, 12, 17, 14, 35)}}, today),
+            L"Zakończyć? Alarmy przestaną dzwonić: Len\\u0000\\u2029x (14:35).");
   std::vector<PendingAlarm> many(12, PendingAlarm{L"Len", at(2026, 12, 17, 11, 0)});
   const std::wstring text = quitQuestion(many, today);
   EXPECT_TRUE(text.ends_with(L"Len (11:00) i 2 więcej.")) << toUtf8(text);

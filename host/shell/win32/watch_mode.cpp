@@ -10,6 +10,7 @@
 #include "shell/win32/tray_icon.h"
 #include "shell/win32/watch_text.h"
 #include "shell/win32/watch_timer.h"
+#include "watch/alarm_text.h"
 
 namespace agrolik::win32 {
 namespace {
@@ -121,9 +122,11 @@ class WatchWindow {
     balloonGone_ = false;
     // Worded as the page's own notification, so a player sees one kind of message whether
     // the window was open or not.
-    std::wstring names;
-    for (const watch::Alarm& a : due) names += (names.empty() ? L"" : L", ") + plainText(toWide(a.name));
-    tray_->notify(L"Agrolik", names + L" \u2014 gotowe do zbioru!");
+    std::vector<std::string> names;
+    for (const watch::Alarm& a : due) names.push_back(a.name);
+    // The balloon keeps what fits its field; the names give way, never the ending.
+    constexpr std::size_t kBalloonUnits = sizeof(NOTIFYICONDATAW::szInfo) / sizeof(wchar_t) - 1;
+    tray_->notify(L"Agrolik", toWide(watch::alarmNotificationText(names, kBalloonUnits)));
     sound_.play(watch_.sound(), hwnd_);
   }
 

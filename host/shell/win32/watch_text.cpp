@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "shell/win32/text.h"
+#include "watch/alarm_text.h"
 
 namespace agrolik::win32 {
 namespace {
@@ -31,16 +32,7 @@ constexpr ULONGLONG kUnixEpochTicks = 116'444'736'000'000'000ULL;  // 1970-01-01
 
 }  // namespace
 
-std::wstring plainText(std::wstring_view text) {
-  std::wstring out(text);
-  for (wchar_t& c : out) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-                           (c >= 0x2066 && c <= 0x2069);
-    if (control || direction) c = L' ';
-  }
-  return out;
-}
+std::wstring plainText(std::wstring_view text) { return toWide(watch::plainName(toUtf8(text))); }
 
 std::wstring cutTo(std::wstring_view text, std::size_t units) {
   if (text.size() <= units) return std::wstring(text);
@@ -59,11 +51,8 @@ std::wstring dueText(const SYSTEMTIME& due, const SYSTEMTIME& today, bool withO)
 }
 
 std::wstring trayTooltip(std::wstring_view name, const SYSTEMTIME& due, const SYSTEMTIME& today) {
-  const std::wstring when = L" " + dueText(due, today, true);
-  const std::wstring head = L"Agrolik \u2014 ";
-  // The time is what the tooltip is for: a long name gives way to it.
-  const std::size_t room = 127 - head.size() - when.size();
-  return head + cutTo(plainText(name), room) + when;
+  // The notification area keeps 127 UTF-16 units of a tooltip.
+  return toWide(watch::alarmTitle(toUtf8(name), toUtf8(dueText(due, today, true)), 127));
 }
 
 std::wstring quitQuestion(const std::vector<PendingAlarm>& pending, const SYSTEMTIME& today) {

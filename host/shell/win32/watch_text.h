@@ -15,9 +15,9 @@
 
 namespace agrolik::win32 {
 
-// A name from the page as plain text for the desktop: control characters and
-// those that turn the writing direction become spaces, so a name cannot garble
-// the tooltip or the notification around it.
+// A name from the page as plain text for the desktop, as the Linux watcher shows
+// it: control characters and those that turn the writing direction written as
+// escapes (\n, \u202E), so a name cannot garble or cut the text around it.
 std::wstring plainText(std::wstring_view text);
 
 // "14:35", "jutro 14:35" or "24.12 14:35": the due time `due` (local) as seen on
