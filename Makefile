@@ -25,9 +25,11 @@ test: build
 typecheck:
 	@npx tsc -p jsconfig.json
 
-# The page's floors and no circles among its modules (.dependency-cruiser.cjs says why).
+# The page's floors and no circles among its modules (.dependency-cruiser.cjs says why),
+# and the host's floors: core, tools, the two shells (tools/check-host-layers says why).
 test-layers:
 	@npx depcruise page --config .dependency-cruiser.cjs --output-type err-long
+	@tools/check-host-layers
 
 test-unit:
 	@node --test tests/unit/
