@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     return command.status;
   }
   try {
+    // --czuwanie: on watch without a window, which comes only when the player asks.
+    if (command.action == agrolik::CommandLine::Action::WatchOnly) return agrolik::runLoginWatch(app);
     return agrolik::runMainWindow(app);
   } catch (const agrolik::StartError& e) {
     printStartFailure(e.what());

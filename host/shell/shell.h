@@ -13,6 +13,11 @@ namespace agrolik {
 // turns that into the start-failure message.
 int runMainWindow(const AppContext& app);
 
+// `agrolik --czuwanie`: keeps watch over the schedule the host kept, without a
+// window or the web engine, in the program's one place; returns 0 at once when the
+// program already runs or nothing is to come or to be told.
+int runLoginWatch(const AppContext& app);
+
 // Tells the player in a window of the platform that the program could not start:
 // `advice` (Polish, what happened and what to do) and the technical line beneath.
 // Returns once the player has closed it; where no window can be shown (no

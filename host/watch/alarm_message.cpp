@@ -89,6 +89,10 @@ Message readSchedule(const json& message) {
   if (ring == message.end() || !ring->is_boolean()) return bad(Fault::BadField, "dzwonPoZamknieciu is not true/false");
   Schedule schedule;
   schedule.ringAfterClose = ring->get<bool>();
+  if (const auto login = message.find("czuwajOdZalogowania"); login != message.end()) {
+    if (!login->is_boolean()) return bad(Fault::BadField, "czuwajOdZalogowania is not true/false");
+    schedule.watchAtLogin = login->get<bool>();
+  }
 
   const auto sound = message.find("dzwiek");
   const std::string* choice = sound != message.end() && sound->is_string() ? &sound->get_ref<const std::string&>() : nullptr;

@@ -1,13 +1,15 @@
 // What the page tells the host about its alarms, read as untrusted input: the
 // schedule (the running alarms, the chosen sound, whether they ring once the
-// window is closed) and the bytes of the player's own sound. Every bound is
-// checked before anything is kept; a text that breaks one changes nothing.
+// window is closed, whether the watch starts at login) and the bytes of the
+// player's own sound. Every bound is checked before anything is kept; a text that
+// breaks one changes nothing.
 // Also the host's answer of what it fired while the window was closed.
 // No platform code: both shells read the page's messages with it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +40,9 @@ struct Schedule {
   bool ringAfterClose = false;
   Sound sound = Sound::Kogut;
   std::vector<Alarm> alarms;
+  // Whether the watch starts at login; nothing when the page did not say (it says
+  // so only once it knows what is on disk), and then the entry stays as it is.
+  std::optional<bool> watchAtLogin;
 };
 
 struct OwnSound {

@@ -7,6 +7,11 @@
 // notification or "Pokaż Agrolika" brings the window back (exec of the program, which
 // then takes the fired list); after the last alarm it ends by itself. It never loads
 // the web engine, which is what makes it small.
+//
+// Started with --login (by `agrolik --czuwanie`, at login when the player wants it),
+// it takes the schedule the host kept in the data folder instead, once it holds the
+// program's place: what passed while nothing watched is told in one notification,
+// what fell due within the last minute rings at once, the rest at its time.
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>
@@ -25,6 +30,8 @@
 #include <vector>
 
 #include "shell/gtk/data_folder_lock.h"
+#include "shell/gtk/kept_file.h"
+#include "shell/gtk/login_autostart.h"
 #include "watch/alarm_message.h"
 #include "watch/alarm_sound.h"
 #include "watch/alarm_text.h"
@@ -47,6 +54,7 @@ struct Options {
   std::string data;
   int scheduleFd = -1;
   int soundFd = -1;
+  bool login = false;  // the schedule is the kept one, with its catch-up
 };
 
 std::optional<Options> readOptions(int argc, char** argv) {
@@ -62,9 +70,10 @@ std::optional<Options> readOptions(int argc, char** argv) {
     else if (auto v = value("--data")) o.data = *v;
     else if (auto v = value("--schedule-fd")) o.scheduleFd = std::atoi(v->c_str());
     else if (auto v = value("--sound-fd")) o.soundFd = std::atoi(v->c_str());
+    else if (a == "--login") o.login = true;
     else return std::nullopt;
   }
-  if (o.program.empty() || o.data.empty() || o.scheduleFd < 0) return std::nullopt;
+  if (o.program.empty() || o.data.empty() || (o.scheduleFd < 0) == !o.login) return std::nullopt;
   return o;
 }
 
@@ -111,24 +120,30 @@ bool nameHasOwner(GDBusConnection* bus, const char* name) {
 
 class Watcher {
  public:
-  Watcher(GtkApplication* app, Options options, Schedule schedule)
+  // Rings the alarms of `schedule` due after `watchFromMs`.
+  Watcher(GtkApplication* app, Options options, Schedule schedule, std::int64_t watchFromMs)
       : app_(app),
         options_(std::move(options)),
         schedule_(std::move(schedule)),
+        watchFromMs_(watchFromMs),
         timer_([this] { check(); }),
         sound_(chosenSound(), standBySound()) {}
 
   void start() {
     readFired();
     watch_.scheduleReceived(schedule_);
-    watch_.startWatch(nowMs());
+    watch_.startWatch(watchFromMs_);
     addAction("pokaz", [](GSimpleAction*, GVariant*, gpointer self) { static_cast<Watcher*>(self)->showWindow(); });
     addAction("zakoncz", [](GSimpleAction*, GVariant*, gpointer self) { static_cast<Watcher*>(self)->askToQuit(); });
     if (gdk_display_get_default())
       tray_ = std::make_unique<TrayIcon>([this] { showWindow(); }, [this] { askToQuit(); });
-    tellOnce();
+    // At login the player has not closed a window: the note is about that.
+    if (!options_.login) tellOnce();
     check();
   }
+
+  // What passed while nothing watched (at a start at login), in one notification.
+  void tellMissed(const std::string& text) { send("minione", text, G_NOTIFICATION_PRIORITY_NORMAL); }
 
   // A start of the program while on watch.
   void activated() { showWindow(); }
@@ -184,7 +199,9 @@ class Watcher {
     g_notification_set_body(
         note,
         "Okno jest zamknięte, ale alarmy zadzwonią o czasie. Agrolika zakończysz poleceniem „Zakończ” "
-        "w menu jego ikony albo wyłączając w ustawieniach „Po zamknięciu okna alarmy dzwonią dalej”.");
+        "w menu jego ikony albo wyłączając w ustawieniach „Po zamknięciu okna alarmy dzwonią dalej”. "
+        "Żeby czuwał także od zalogowania, po wylogowaniu lub ponownym uruchomieniu komputera, włącz tam "
+        "„Czuwaj nad alarmami od zalogowania”.");
     g_notification_set_default_action(note, "app.pokaz");
     g_application_send_notification(G_APPLICATION(app_), "czuwanie", note);
     g_object_unref(note);
@@ -197,6 +214,7 @@ class Watcher {
     if (!due.empty()) {
       keepFired(fired_, due);
       writeFired();
+      gtk::markWatched(options_.data, nowMs(), due, "agrolik-watch");
       for (const Alarm& a : due) notify(a);
       sound_.play([this] { soundEnded(); });
     }
@@ -217,8 +235,12 @@ class Watcher {
 
   // As the page's own notification says it, and shown as text by every desktop.
   void notify(const Alarm& a) {
+    const std::string id = "alarm-" + std::to_string(a.dueMs) + "-" + std::to_string(g_str_hash(a.name.c_str()));
+    send(id, alarmNotificationText({a.name}), G_NOTIFICATION_PRIORITY_HIGH);
+  }
+
+  void send(const std::string& id, const std::string& text, GNotificationPriority priority) {
     GNotification* n = g_notification_new("Agrolik");
-    const std::string text = alarmNotificationText({a.name});
     if (bodyReadsMarkup()) {
       gchar* escaped = g_markup_escape_text(text.c_str(), -1);
       g_notification_set_body(n, escaped);
@@ -226,9 +248,8 @@ class Watcher {
     } else {
       g_notification_set_body(n, text.c_str());
     }
-    g_notification_set_priority(n, G_NOTIFICATION_PRIORITY_HIGH);
+    g_notification_set_priority(n, priority);
     g_notification_set_default_action(n, "app.pokaz");
-    const std::string id = "alarm-" + std::to_string(a.dueMs) + "-" + std::to_string(g_str_hash(a.name.c_str()));
     g_application_send_notification(G_APPLICATION(app_), id.c_str(), n);
     g_object_unref(n);
   }
@@ -281,6 +302,7 @@ class Watcher {
   // The window's program takes this process's place; it answers the page with the
   // fired list, already on disk.
   void showWindow() {
+    gtk::markWatched(options_.data, nowMs(), {}, "agrolik-watch");
     if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_))) {
       g_dbus_connection_flush_sync(bus, nullptr, nullptr);
       GVariant* reply = g_dbus_connection_call_sync(
@@ -299,8 +321,10 @@ class Watcher {
     for (const Alarm& a : watch_.pending())
       left += (left.empty() ? "" : ", ") + plainName(a.name) + " o " + clockTime(a.dueMs);
     if (!left.empty()) {
+      std::string question = "Zakończyć? Alarmy przestaną dzwonić: " + left + ".";
+      if (gtk::autostartOn()) question += " Przy następnym zalogowaniu Agrolik znów zacznie czuwać nad nimi.";
       GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                 "%s", ("Zakończyć? Alarmy przestaną dzwonić: " + left + ".").c_str());
+                                                 "%s", question.c_str());
       gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Anuluj", GTK_RESPONSE_CANCEL, "Zakończ", GTK_RESPONSE_ACCEPT, nullptr);
       gtk_window_set_title(GTK_WINDOW(dialog), "Agrolik");
       gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
@@ -314,6 +338,7 @@ class Watcher {
   GtkApplication* app_;
   Options options_;
   Schedule schedule_;
+  std::int64_t watchFromMs_;
   AlarmWatch watch_;
   std::vector<Alarm> fired_;  // what the page is to be told: earlier watches' and this one's
   WallClockTimer timer_;
@@ -352,10 +377,10 @@ int run(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "agrolik-watch: started by agrolik when its window closes with alarms running; "
-                 "usage: agrolik-watch --program=PATH --data=DIR --schedule-fd=N [--sound-fd=N]\n");
+                 "usage: agrolik-watch --program=PATH --data=DIR (--schedule-fd=N | --login) [--sound-fd=N]\n");
     return 2;
   }
-  std::optional<Schedule> schedule = readSchedule(options->scheduleFd);
+  std::optional<Schedule> schedule = options->login ? Schedule{} : readSchedule(options->scheduleFd);
   if (!schedule) {
     std::fprintf(stderr, "agrolik-watch: the schedule handed over is not one\n");
     return 1;
@@ -382,7 +407,21 @@ int run(int argc, char** argv) {
   if (sessionManagerPresent(g_application_get_dbus_connection(G_APPLICATION(app))))
     g_object_set(app, "register-session", TRUE, nullptr);
 
-  Watcher watcher(app, *options, std::move(*schedule));
+  std::int64_t watchFrom = nowMs();
+  std::string missedText;
+  if (options->login) {
+    // In the program's place now: nothing else tells or rings these.
+    CatchUp catchUp = gtk::tellCatchUp(options->data, nowMs(), "agrolik-watch",
+                                       [&](const std::string& text) { missedText = text; });
+    if (catchUp.nothingToDo()) {
+      g_object_unref(app);
+      return 0;
+    }
+    schedule = std::move(catchUp.watched);
+    watchFrom = catchUp.watchFromMs;
+  }
+  Watcher watcher(app, *options, std::move(*schedule), watchFrom);
+  if (!missedText.empty()) watcher.tellMissed(missedText);
   g_signal_connect_swapped(app, "activate", G_CALLBACK(+[](Watcher* w) { w->activated(); }), &watcher);
   std::function<void()> recheck = [&] { watcher.recheck(); };
   followSleep(&recheck);
@@ -391,6 +430,8 @@ int run(int argc, char** argv) {
   for (int s : {SIGTERM, SIGINT, SIGHUP}) signals.push_back(g_unix_signal_add(s, quitOnSignal, app));
   watcher.start();
   const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
+  // Ended by the player, the session or the last alarm: watched until now.
+  gtk::markWatched(options->data, nowMs(), {}, "agrolik-watch");
   for (guint s : signals) g_source_remove(s);
   g_object_unref(app);
   return status;

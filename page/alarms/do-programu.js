@@ -1,11 +1,17 @@
-// The page's side of the hand-over to the desktop program, which
-// keeps the alarms ringing once its window is closed.
+// The page's side of the hand-over to the desktop program, which keeps the alarms
+// ringing once its window is closed, and from the player's login when the player
+// wants it.
 //
 // The settings record stays the one truth. The page tells the program its running
 // alarms after every save (and once at start); the program only learns them from
 // here, and hands back what it fired while the window was closed
 // (/host/wystrzelone.json), which the page takes as another tab's save would be taken:
 // those alarms count as fired, without a signal and without the missed-alarms note.
+// Alarms that passed while nothing watched (the program was not running) the program
+// has already told in a notification: they come back as "minione" and go into the
+// note, never rung. Whether the watch starts at login is the program's to know (it
+// is a file or a registry value there): the answer says so, and the page shows it
+// and sends the player's choice in the schedule; the page never learns where it lives.
 // In a plain browser there is no channel: nothing is posted, and the question about
 // fired alarms is answered 404, so nothing is taken.
 
@@ -13,6 +19,7 @@ import { idWlasnego, blobWlasnego, MAKS_ROZMIAR } from './wlasne.js';
 import { wstrzymajOdpalanie } from './odliczania.js';
 import { ustawienia } from '../store/wartosci.js';
 import { naZmiane, zmien } from '../store/magazyn.js';
+import { uporzadkujZalegle } from '../store/rekord.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 /** @typedef {import('../typy.js').Zalegly} Zalegly */
@@ -60,8 +67,9 @@ function bajtyUtf8(tekst) {
 
 /**
  * The schedule message: the alarms still to fire, earliest first, as many as the
- * program's bounds take (the latest ones stay the page's alone).
- * @param {{alarmy: Alarm[], dzwiekAlarmu: string, dzwonPoZamknieciu: boolean}} w
+ * program's bounds take (the latest ones stay the page's alone), and the login setting
+ * once the program has said what it is.
+ * @param {{alarmy: Alarm[], dzwiekAlarmu: string, dzwonPoZamknieciu: boolean, czuwajOdZalogowania?: boolean|null}} w
  * @returns {string}
  */
 export function rozkladDlaProgramu(w) {
@@ -76,6 +84,7 @@ export function rozkladDlaProgramu(w) {
     dzwonPoZamknieciu: w.dzwonPoZamknieciu,
     dzwiek: dzwiekDlaProgramu(w.dzwiekAlarmu),
     alarmy: lista,
+    ...(typeof w.czuwajOdZalogowania === 'boolean' ? { czuwajOdZalogowania: w.czuwajOdZalogowania } : {}),
   });
   let tekst = wiadomosc(alarmy);
   while (bajtyUtf8(tekst) > MAKS_TEKSTU) {
@@ -85,13 +94,28 @@ export function rozkladDlaProgramu(w) {
   return tekst;
 }
 
+/** @param {unknown} lista @returns {Zalegly[]|null} */
+function listaTerminow(lista) {
+  if (!Array.isArray(lista)) return null;
+  /** @type {Zalegly[]} */
+  const wynik = [];
+  for (const w of lista) {
+    if (typeof w !== 'object' || w === null) return null;
+    const { nazwa, termin } = /** @type {Record<string, unknown>} */ (w);
+    if (typeof nazwa !== 'string' || !Number.isSafeInteger(termin)) return null;
+    wynik.push({ nazwa, koniec: /** @type {number} */ (termin) });
+  }
+  return wynik;
+}
+
 /**
- * The program's answer about fired alarms, checked as any input: null when it is not
- * such a list (then nothing is taken).
+ * The program's whole answer, checked as any input: what it fired, what it told as
+ * missed, and the login setting as it stands (null when it did not say). Null when
+ * the answer is not one.
  * @param {string} tekst
- * @returns {Zalegly[]|null}
+ * @returns {{wystrzelone: Zalegly[], minione: Zalegly[], odZalogowania: boolean|null}|null}
  */
-export function czytajWystrzelone(tekst) {
+export function czytajPrzekazanie(tekst) {
   /** @type {unknown} */
   let r;
   try {
@@ -101,16 +125,21 @@ export function czytajWystrzelone(tekst) {
   }
   if (typeof r !== 'object' || r === null || Array.isArray(r)) return null;
   const o = /** @type {Record<string, unknown>} */ (r);
-  if (o.v !== 1 || !Array.isArray(o.wystrzelone)) return null;
-  /** @type {Zalegly[]} */
-  const lista = [];
-  for (const w of o.wystrzelone) {
-    if (typeof w !== 'object' || w === null) return null;
-    const { nazwa, termin } = /** @type {Record<string, unknown>} */ (w);
-    if (typeof nazwa !== 'string' || !Number.isSafeInteger(termin)) return null;
-    lista.push({ nazwa, koniec: /** @type {number} */ (termin) });
-  }
-  return lista;
+  if (o.v !== 1) return null;
+  const wystrzelone = listaTerminow(o.wystrzelone);
+  const minione = 'minione' in o ? listaTerminow(o.minione) : [];
+  if (!wystrzelone || !minione) return null;
+  return { wystrzelone, minione, odZalogowania: typeof o.odZalogowania === 'boolean' ? o.odZalogowania : null };
+}
+
+/**
+ * The program's answer about fired alarms, checked as any input: null when it is not
+ * such a list (then nothing is taken).
+ * @param {string} tekst
+ * @returns {Zalegly[]|null}
+ */
+export function czytajWystrzelone(tekst) {
+  return czytajPrzekazanie(tekst)?.wystrzelone ?? null;
 }
 
 /**
@@ -138,6 +167,29 @@ export function oznaczWystrzelone(w, wystrzelone) {
 }
 
 /**
+ * The alarms the program told as missed (they passed while nothing watched) leave the
+ * running list for the note of missed alarms, unsignalled, as if the page had found
+ * them long past. Returns the new values, or null when nothing matched or all are in
+ * the note already. Changes nothing it is given.
+ * @template {{alarmy: Alarm[], zalegle: Zalegly[]}} W
+ * @param {W} w
+ * @param {Zalegly[]} minione
+ * @returns {W|null}
+ */
+export function oznaczMinione(w, minione) {
+  const klucz = (/** @type {string} */ nazwa, /** @type {number} */ koniec) => `${koniec}\u0000${nazwa}`;
+  const byly = new Set(minione.map((x) => klucz(x.nazwa, x.koniec)));
+  const pasuje = (/** @type {{nazwa: string, koniec: number}} */ a) => byly.has(klucz(nazwaDlaProgramu(a.nazwa), a.koniec));
+  const odchodza = w.alarmy.filter((a) => !a.powiadomiono && pasuje(a));
+  if (!odchodza.length) return null;
+  return {
+    ...w,
+    alarmy: w.alarmy.filter((a) => !odchodza.includes(a)),
+    zalegle: uporzadkujZalegle([...w.zalegle, ...odchodza.map((a) => ({ nazwa: a.nazwa, koniec: a.koniec }))]),
+  };
+}
+
+/**
  * The webview's message channel to the program, or null in a plain browser.
  * @returns {((tekst: string) => void)|null}
  */
@@ -152,6 +204,14 @@ export function kanalProgramu() {
     // no channel to reach
   }
   return null;
+}
+
+/** @type {boolean|null} whether the watch starts at login, as the program said; null until it has */
+let odZalogowania = null;
+
+/** The login setting as the program last said it, null where it has not (a browser). */
+export function czuwanieOdZalogowania() {
+  return odZalogowania;
 }
 
 /** @type {string} the own sound whose bytes the program has had since this page load */
@@ -195,23 +255,42 @@ export async function wyslijRozklad(w) {
 }
 
 /**
- * What the program fired while the window was closed; [] when nothing, in a browser
- * (404) or when the answer is not such a list.
- * @returns {Promise<Zalegly[]>}
+ * What the program fired while the window was closed, what it told as missed and the
+ * login setting; nothing taken when nothing came, in a browser (404) or when the
+ * answer is not one.
+ * @returns {Promise<{wystrzelone: Zalegly[], minione: Zalegly[], odZalogowania: boolean|null}>}
  */
 export async function wezWystrzelone() {
+  const nic = { wystrzelone: [], minione: [], odZalogowania: null };
   try {
     const odp = await fetch(ADRES_WYSTRZELONYCH, { cache: 'no-store', signal: AbortSignal.timeout(3000) });
-    if (!odp.ok) return [];
-    return czytajWystrzelone(await odp.text()) ?? [];
+    if (!odp.ok) return nic;
+    return czytajPrzekazanie(await odp.text()) ?? nic;
   } catch {
-    return [];
+    return nic;
   }
 }
 
 /** What the program is told, from what the page holds now. */
 function biezacy() {
-  return { alarmy: ustawienia.alarmy, dzwiekAlarmu: ustawienia.dzwiekAlarmu, dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu };
+  return {
+    alarmy: ustawienia.alarmy,
+    dzwiekAlarmu: ustawienia.dzwiekAlarmu,
+    dzwonPoZamknieciu: ustawienia.dzwonPoZamknieciu,
+    czuwajOdZalogowania: odZalogowania,
+  };
+}
+
+/**
+ * The player's choice in the dialog: sent to the program at once, which writes or
+ * removes what starts it at login. Nothing happens before the program has said what
+ * the setting is.
+ * @param {boolean} wlaczone
+ */
+export function ustawCzuwanieOdZalogowania(wlaczone) {
+  if (odZalogowania === null) return;
+  odZalogowania = wlaczone;
+  wyslijRozklad(biezacy());
 }
 
 /**
@@ -224,9 +303,12 @@ function biezacy() {
 export function podepnijProgram() {
   if (!kanalProgramu()) return;
   const przejecie = (async () => {
-    const wystrzelone = await wezWystrzelone();
-    const w = wystrzelone.length
-      ? oznaczWystrzelone({ alarmy: ustawienia.alarmy, zalegle: ustawienia.zalegle }, wystrzelone) : null;
+    const przekazanie = await wezWystrzelone();
+    odZalogowania = przekazanie.odZalogowania;
+    const poWystrzelonych = przekazanie.wystrzelone.length
+      ? oznaczWystrzelone({ alarmy: ustawienia.alarmy, zalegle: ustawienia.zalegle }, przekazanie.wystrzelone) : null;
+    const przed = poWystrzelonych ?? { alarmy: ustawienia.alarmy, zalegle: ustawienia.zalegle };
+    const w = (przekazanie.minione.length ? oznaczMinione(przed, przekazanie.minione) : null) ?? poWystrzelonych;
     if (w) {
       zmien(['alarmy', 'zalegle'], (v) => {
         v.alarmy = w.alarmy;

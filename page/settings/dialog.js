@@ -13,7 +13,7 @@ import { $, el } from '../dom.js';
 import { podepnijKatalog, rysujKatalog } from './sekcja-katalogu.js';
 import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './sekcja-dzwiekow.js';
 import { podepnijKopie } from './kopia.js';
-import { rysujCzuwanie, zmienCzuwanie } from './czuwanie.js';
+import { rysujCzuwanie, zmienCzuwanie, zmienOdZalogowania } from './czuwanie.js';
 
 export { rysujDzwieki };
 
@@ -325,6 +325,7 @@ function zmienionoWOknie(e) {
   const cel = /** @type {HTMLElement} */ (e.target);
   if (cel.id === 'wyborDzwieku') wpisanoWOknie(e);
   else if (cel.id === 'dzwonPoZamknieciu') zmienCzuwanie(/** @type {HTMLInputElement} */ (cel));
+  else if (cel.id === 'czuwajOdZalogowania') zmienOdZalogowania(/** @type {HTMLInputElement} */ (cel));
 }
 
 /** Escape closes; Tab and Shift+Tab go round inside the dialog while it is shown. */

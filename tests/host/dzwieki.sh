@@ -5,8 +5,8 @@
 # uses their helpers.
 #
 # Keyboard only inside the page: from the dialog's close button, Shift+Tab walks back
-# over "Wczytaj katalog…", "+ Dodaj roślinę eventową" and the desktop program's "Po
-# zamknięciu okna alarmy dzwonią dalej" to "Usuń ten dźwięk" (shown only while an own
+# over "Wczytaj katalog…", "+ Dodaj roślinę eventową" and the desktop program's "Czuwaj
+# nad alarmami od zalogowania" and "Po zamknięciu okna alarmy dzwonią dalej" to "Usuń ten dźwięk" (shown only while an own
 # sound that the page holds is chosen) and then to "Dodaj własny dźwięk…". What the page holds is read from outside: the choice in the settings record
 # and the sounds in the IndexedDB files (SQLite) under the program's data folder.
 
@@ -85,14 +85,14 @@ own_sounds_persistence() {
     return
   fi
   open_settings
-  # With a built-in sound chosen "Usuń ten dźwięk" is away: four back; afterwards five.
-  check "sounds: a WAV file is taken and chosen" add_sound "$sounds/sygnal.wav" 4
+  # With a built-in sound chosen "Usuń ten dźwięk" is away: five back; afterwards six.
+  check "sounds: a WAV file is taken and chosen" add_sound "$sounds/sygnal.wav" 5
   check "sounds: ... kept in the database and chosen in the record" wait_sound "$data" 1 '^wlasny:[^/]+/sygnal\.wav$'
-  check "sounds: an Ogg Vorbis file is taken and chosen" add_sound "$sounds/dzwonek.ogg" 5
+  check "sounds: an Ogg Vorbis file is taken and chosen" add_sound "$sounds/dzwonek.ogg" 6
   check "sounds: ... kept in the database and chosen in the record" wait_sound "$data" 2 '^wlasny:[^/]+/dzwonek\.ogg$'
-  check "sounds: an MP3 file is taken and chosen" add_sound "$sounds/krowa-wlasna.mp3" 5
+  check "sounds: an MP3 file is taken and chosen" add_sound "$sounds/krowa-wlasna.mp3" 6
   check "sounds: ... kept in the database and chosen in the record" wait_sound "$data" 3 '^wlasny:[^/]+/krowa-wlasna\.mp3$'
-  check "sounds: a text file named .mp3 goes through the file chooser" add_sound "$sounds/notatka.mp3" 5
+  check "sounds: a text file named .mp3 goes through the file chooser" add_sound "$sounds/notatka.mp3" 6
   sleep 3
   screenshot "$HOST_TMP/dzwieki-1.png"
   check "sounds: ... and is refused: nothing kept, the choice unchanged" wait_sound "$data" 3 '/krowa-wlasna\.mp3$' 1
@@ -105,7 +105,7 @@ own_sounds_persistence() {
     open_settings
     sleep 1
     screenshot "$HOST_TMP/dzwieki-2.png"
-    keys shift+Tab shift+Tab shift+Tab shift+Tab Return
+    keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab Return
     check "sounds: after a restart the chosen own sound is there (\"Usuń ten dźwięk\" removes it)" \
       wait_sound "$data" 2 '/krowa-wlasna\.mp3$' 15
     screenshot "$HOST_TMP/dzwieki-3.png"

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   rozkladDlaProgramu, nazwaDlaProgramu, dzwiekDlaProgramu, czytajWystrzelone, oznaczWystrzelone,
-  MAKS_ALARMOW, MAKS_TEKSTU,
+  czytajPrzekazanie, oznaczMinione, MAKS_ALARMOW, MAKS_TEKSTU,
 } from '../../page/alarms/do-programu.js';
 
 const T = 1_797_000_000_000;
@@ -82,4 +82,45 @@ test('fired alarms count as fired: marked in the list, gone from the missed note
   assert.equal(wynik.dzwiekAlarmu, 'x');
   assert.equal(w.alarmy[0].powiadomiono, undefined, 'what it was given stays as it was');
   assert.equal(oznaczWystrzelone(w, [{ nazwa: 'Kukurydza', koniec: T }]), null);
+});
+
+test('the login setting travels in the schedule only once the program has said what it is', () => {
+  const w = { alarmy: [], dzwiekAlarmu: '', dzwonPoZamknieciu: true };
+  assert.equal('czuwajOdZalogowania' in JSON.parse(rozkladDlaProgramu(w)), false);
+  assert.equal('czuwajOdZalogowania' in JSON.parse(rozkladDlaProgramu({ ...w, czuwajOdZalogowania: null })), false);
+  for (const on of [true, false]) {
+    assert.equal(JSON.parse(rozkladDlaProgramu({ ...w, czuwajOdZalogowania: on })).czuwajOdZalogowania, on);
+  }
+});
+
+test('the whole answer: fired, told as missed, and the login setting; an older answer still reads', () => {
+  assert.deepEqual(czytajPrzekazanie(
+    '{"v":1,"wystrzelone":[],"minione":[{"nazwa":"Surmia","termin":1797000000000}],"odZalogowania":true}'),
+  { wystrzelone: [], minione: [{ nazwa: 'Surmia', koniec: T }], odZalogowania: true });
+  assert.deepEqual(czytajPrzekazanie('{"v":1,"wystrzelone":[]}'), { wystrzelone: [], minione: [], odZalogowania: null });
+  for (const zly of ['{"v":1,"wystrzelone":[],"minione":{}}', '{"v":1,"wystrzelone":[],"minione":[{"nazwa":"a"}]}']) {
+    assert.equal(czytajPrzekazanie(zly), null, zly);
+  }
+  assert.equal(czytajPrzekazanie('{"v":1,"wystrzelone":[],"odZalogowania":"tak"}')?.odZalogowania, null);
+});
+
+test('alarms told as missed leave the list for the note, unsignalled; others and fired ones stay', () => {
+  const w = {
+    alarmy: [
+      { nazwa: 'Pszenica', koniec: T - 1_800_000 },
+      { nazwa: 'Surmia', koniec: T - 600_000 },
+      { nazwa: 'Surmia', koniec: T - 600_000, powiadomiono: true },
+      { nazwa: 'Owies', koniec: T + 60_000 },
+    ],
+    zalegle: [{ nazwa: 'Żyto', koniec: T - 7_200_000 }],
+  };
+  const wynik = oznaczMinione(w, [{ nazwa: 'Surmia', koniec: T - 600_000 }, { nazwa: 'Pszenica', koniec: T - 1_800_000 }]);
+  assert.ok(wynik);
+  assert.deepEqual(wynik.alarmy, [w.alarmy[2], w.alarmy[3]]);
+  assert.deepEqual(wynik.zalegle, [
+    { nazwa: 'Żyto', koniec: T - 7_200_000 }, { nazwa: 'Pszenica', koniec: T - 1_800_000 },
+    { nazwa: 'Surmia', koniec: T - 600_000 },
+  ]);
+  assert.equal(w.alarmy.length, 4, 'what it was given stays as it was');
+  assert.equal(oznaczMinione(w, [{ nazwa: 'Kukurydza', koniec: T }]), null);
 });

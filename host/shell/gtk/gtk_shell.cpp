@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "shell/gtk/clean_exit.h"
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/gpu_probe.h"
+#include "shell/gtk/kept_file.h"
 #include "shell/gtk/page_channel.h"
 #include "shell/gtk/page_recovery.h"
 #include "shell/gtk/watch_handover.h"
@@ -44,6 +46,7 @@ struct Shell {
   EntryPage* entry = nullptr;
   gtk::PageChannel* channel = nullptr;
   bool closedByPlayer = false;  // the window's close, not a signal or the session's end
+  bool opened = false;          // this copy opened the window (it was not another's start)
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   GPtr<WebKitWebContext> context;
@@ -190,6 +193,16 @@ void windowDestroyed(GtkWidget*, gpointer data) {
   shell->view = nullptr;
 }
 
+// The login setting could not be written: said in a window beside the page's, which
+// goes on as it was.
+void tellTrouble(GtkWindow* parent, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
+                                             GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Agrolik");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
 // --- the main window, opened once and closed once ------------------------------
 
 GtkWindow* openMainWindow(Shell& shell, const std::string& data, const std::string& cache, GpuProbe& gpu) {
@@ -295,15 +308,48 @@ int runMainWindow(const AppContext& app) {
   const std::string cache = dataFolder(g_get_user_cache_dir(), app.identifier, "cache");
   gtk::PageChannel channel(data);
   shell.channel = &channel;
+  channel.onTrouble([&](const std::string& text) { tellTrouble(shell.window, text); });
   const gtk::MainWindowHooks hooks{
-      .open = [&] { return openMainWindow(shell, data, cache, gpu); },
+      .open =
+          [&] {
+            shell.opened = true;
+            // What passed while nothing watched is told before the page comes, which
+            // then finds it in the hand-over for its note rather than ringing it.
+            gtk::tellCatchUp(data, g_get_real_time() / 1000, "agrolik", [](const std::string& text) {
+              GApplication* running = g_application_get_default();
+              if (!running) return;
+              GNotification* note = g_notification_new("Agrolik");
+              // Names may hold markup characters; where the desktop shows the body as
+              // text an escape shows as written, which is better than a forged message.
+              gchar* escaped = g_markup_escape_text(text.c_str(), -1);
+              g_notification_set_body(note, escaped);
+              g_free(escaped);
+              g_application_send_notification(running, "minione", note);
+              g_object_unref(note);
+            });
+            return openMainWindow(shell, data, cache, gpu);
+          },
       .close = [&] { closeMainWindow(shell); },
   };
   const int status = gtk::runAsOnlyInstance(std::string(app.identifier), data, hooks);
+  // The page watched until now; what falls due from here on is the watcher's, or
+  // passes unwatched and is told at the next start.
+  if (shell.opened) gtk::markWatched(data, g_get_real_time() / 1000, {}, "agrolik");
   // Closed by the player while alarms run: the watcher takes over (returns only if it cannot).
   if (status == 0 && shell.closedByPlayer && channel.wantsWatch(g_get_real_time() / 1000))
     gtk::continueOnWatch(*channel.schedule(), data, *app.files);
   return status;
+}
+
+int runLoginWatch(const AppContext& app) {
+  const char* base = g_get_user_data_dir();
+  const std::string data = std::string(base) + "/" + std::string(app.identifier);
+  // No window and no web engine: with something to tell or to ring, the watcher
+  // takes this process's place and, once it holds the program's place, tells and rings.
+  const std::optional<watch::KeptSchedule> kept = gtk::readKeptSchedule(data, "agrolik");
+  if (!kept || watch::catchUp(*kept, g_get_real_time() / 1000).nothingToDo()) return 0;
+  gtk::continueOnLoginWatch(kept->schedule.sound, data, *app.files);
+  return 1;
 }
 
 }  // namespace agrolik

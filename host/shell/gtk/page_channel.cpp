@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "shell/gtk/kept_file.h"
+#include "shell/gtk/login_autostart.h"
+#include "watch/kept_schedule.h"
 #include "watch/watch_files.h"
 #include "watch/watch_state.h"
 
@@ -60,10 +63,33 @@ void PageChannel::receive(std::string_view text) {
   }
   schedule_ = std::get<watch::Schedule>(std::move(message));
   watch_.scheduleReceived(*schedule_);
+  keepSchedule();
+  if (schedule_->watchAtLogin) applyLoginSetting(*schedule_->watchAtLogin);
   // The page sends its schedule only once it has recorded what it was given.
   if (firedServed_) {
     g_unlink(inFolder(dataFolder_, watch::kFiredFileName).c_str());
     firedServed_ = false;
+  }
+}
+
+void PageChannel::keepSchedule() {
+  watch::KeptSchedule kept;
+  if (!firedServed_)
+    if (std::optional<watch::KeptSchedule> old = readKeptSchedule(dataFolder_, nullptr)) {
+      kept.fired = std::move(old->fired);
+      kept.missed = std::move(old->missed);
+    }
+  kept.schedule = *schedule_;
+  // The page in its window watches from here on.
+  kept.watchedUntilMs = g_get_real_time() / 1000;
+  writeKeptSchedule(dataFolder_, kept, "agrolik");
+}
+
+void PageChannel::applyLoginSetting(bool on) {
+  if (on == autostartOn()) return;
+  if (const std::optional<std::string> trouble = setAutostart(on)) {
+    std::fprintf(stderr, "agrolik: %s\n", trouble->c_str());
+    if (tellTrouble_) tellTrouble_(*trouble);
   }
 }
 
@@ -78,10 +104,12 @@ bool PageChannel::answer(std::string_view path, Response& response) {
     if (auto read = watch::parseFiredList(std::string_view(text, length))) fired = std::move(*read);
     g_free(text);
   }
+  std::vector<watch::Alarm> missed;
+  if (std::optional<watch::KeptSchedule> kept = readKeptSchedule(dataFolder_, nullptr)) missed = std::move(kept->missed);
   firedServed_ = true;
   response.status = 200;
   response.headers = {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}};
-  response.body = watch::firedListJson(fired);
+  response.body = watch::handOverJson(fired, missed, autostartOn());
   return true;
 }
 

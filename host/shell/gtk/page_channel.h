@@ -1,11 +1,15 @@
 // The page's one message channel to the program ("agrolik" script message handler):
 // its alarm schedule and the bytes of the player's own alarm sound, both taken as
-// untrusted input (watch/alarm_message.h). And the way back: what the watcher fired
-// while the window was closed, answered on the page's origin at /host/wystrzelone.json.
+// untrusted input (watch/alarm_message.h); each schedule is kept in the data folder
+// (watch/kept_schedule.h) and carries the login setting, which this writes to disk.
+// And the way back: what the watcher fired while the window was closed, what was
+// told as missed while nothing watched, and the login setting as on disk, answered on
+// the page's origin at /host/wystrzelone.json.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +45,17 @@ class PageChannel {
   bool wantsWatch(std::int64_t nowMs) const { return schedule_ && watch_.shouldWatch(nowMs); }
   const std::string& dataFolder() const { return dataFolder_; }
 
+  // How a failure the player must know of is told (the login setting not written):
+  // the Polish text. Unset, it goes to stderr only.
+  void onTrouble(std::function<void(const std::string&)> tell) { tellTrouble_ = std::move(tell); }
+
  private:
+  // The schedule just received replaces the kept one; what the watcher rang and what
+  // was told as missed stay until the page has been handed them.
+  void keepSchedule();
+  void applyLoginSetting(bool on);
+
+  std::function<void(const std::string&)> tellTrouble_;
 
   std::string dataFolder_;
   WebKitUserContentManager* manager_ = nullptr;

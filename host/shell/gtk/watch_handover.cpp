@@ -68,10 +68,39 @@ std::string findWatcher() {
   return found;
 }
 
-void continueOnWatch(const watch::Schedule& schedule, const std::string& dataFolder, const EmbeddedFileTable& files) {
+namespace {
+
+// The chosen sound; with an own one, the rooster stands by for a file that will not play.
+int soundFor(watch::Sound sound, const EmbeddedFileTable& files) {
+  if (sound == watch::Sound::Kogut || sound == watch::Sound::Krowa) return builtInSound(files, sound);
+  if (sound == watch::Sound::Own) return builtInSound(files, watch::Sound::Kogut);
+  return -1;
+}
+
+// `scheduleFd` -1: the watcher reads the kept schedule (a start at login).
+void execWatcher(const std::string& dataFolder, int scheduleFd, int soundFd) {
   const std::string watcher = findWatcher();
   const std::string self = ownExecutable();
   if (watcher.empty() || self.empty()) {
+    std::fprintf(stderr, "agrolik: no %s to keep the alarms\n", watch::kWatcherName);
+    return;
+  }
+  std::vector<std::string> args = {watcher, "--program=" + self, "--data=" + dataFolder};
+  if (scheduleFd >= 0) args.push_back("--schedule-fd=" + std::to_string(scheduleFd));
+  else args.push_back("--login");
+  if (soundFd >= 0) args.push_back("--sound-fd=" + std::to_string(soundFd));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  execv(watcher.c_str(), argv.data());
+  std::fprintf(stderr, "agrolik: cannot start %s: %s\n", watcher.c_str(), std::strerror(errno));
+}
+
+}  // namespace
+
+void continueOnWatch(const watch::Schedule& schedule, const std::string& dataFolder, const EmbeddedFileTable& files) {
+  if (findWatcher().empty()) {
     std::fprintf(stderr, "agrolik: no %s to keep the alarms: ending with the window\n", watch::kWatcherName);
     return;
   }
@@ -80,23 +109,15 @@ void continueOnWatch(const watch::Schedule& schedule, const std::string& dataFol
     std::fprintf(stderr, "agrolik: cannot hand the alarms over: %s\n", std::strerror(errno));
     return;
   }
-  // The chosen sound; with an own one, the rooster stands by for a file that will not play.
-  int soundFd = -1;
-  if (schedule.sound == watch::Sound::Kogut || schedule.sound == watch::Sound::Krowa)
-    soundFd = builtInSound(files, schedule.sound);
-  else if (schedule.sound == watch::Sound::Own)
-    soundFd = builtInSound(files, watch::Sound::Kogut);
-
-  std::vector<std::string> args = {watcher, "--program=" + self, "--data=" + dataFolder,
-                                   "--schedule-fd=" + std::to_string(scheduleFd)};
-  if (soundFd >= 0) args.push_back("--sound-fd=" + std::to_string(soundFd));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  execv(watcher.c_str(), argv.data());
-  std::fprintf(stderr, "agrolik: cannot start %s: %s\n", watcher.c_str(), std::strerror(errno));
+  const int soundFd = soundFor(schedule.sound, files);
+  execWatcher(dataFolder, scheduleFd, soundFd);
   close(scheduleFd);
+  if (soundFd >= 0) close(soundFd);
+}
+
+void continueOnLoginWatch(watch::Sound sound, const std::string& dataFolder, const EmbeddedFileTable& files) {
+  const int soundFd = soundFor(sound, files);
+  execWatcher(dataFolder, -1, soundFd);
   if (soundFd >= 0) close(soundFd);
 }
 

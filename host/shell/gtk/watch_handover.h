@@ -19,4 +19,9 @@ std::string findWatcher();
 // only when that could not be done; the program then ends as it did before.
 void continueOnWatch(const watch::Schedule& schedule, const std::string& dataFolder, const EmbeddedFileTable& files);
 
+// `agrolik --czuwanie`: replaces this process by the watcher, which takes the kept
+// schedule from the data folder itself once it holds the program's place, with the
+// built-in sound that `sound` needs. Returns only when that could not be done.
+void continueOnLoginWatch(watch::Sound sound, const std::string& dataFolder, const EmbeddedFileTable& files);
+
 }  // namespace agrolik::gtk
