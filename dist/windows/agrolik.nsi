@@ -25,6 +25,8 @@ ManifestDPIAware true
 !define PRODUCT "Agrolik 2.0"
 !define SHORTCUT "${PRODUCT}.lnk"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${IDENTIFIER}"
+; Where the program's setting "Czuwaj nad alarmami od zalogowania" puts its value "Agrolik".
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define UNINSTALLER "uninstall.exe"
 !define DATA_FOLDER "$LOCALAPPDATA\${IDENTIFIER}"
 !define RUNTIME_PAGE "https://developer.microsoft.com/microsoft-edge/webview2/"
@@ -182,6 +184,8 @@ Section "un.Agrolik" UnSecProgram
   Delete "$SMPROGRAMS\${SHORTCUT}"
   Delete "$DESKTOP\${SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The watch from the login: it would start a program that is no longer there.
+  DeleteRegValue HKCU "${RUN_KEY}" "Agrolik"
 SectionEnd
 
 Section /o "un.Usuń też moje dane" UnSecData

@@ -270,9 +270,18 @@ def check_second_start(exe, workdir):
           first_status == 0 and "closed" in lines, f"{first_status} {lines[-2:]}")
 
 
-def schedule(alarms, sound="kogut.mp3", ring=True):
-    text = json.dumps({"v": 1, "typ": "alarmy", "dzwonPoZamknieciu": ring, "dzwiek": sound,
-                       "alarmy": [{"nazwa": n, "termin": t} for n, t in alarms]}, ensure_ascii=False)
+def hand_over(fired, missed=(), login=False):
+    """The answer to /host/wystrzelone.json, as the program writes it."""
+    return json.dumps({"minione": list(missed), "odZalogowania": login, "v": 1, "wystrzelone": fired},
+                      separators=(",", ":"), sort_keys=True, ensure_ascii=False)
+
+
+def schedule(alarms, sound="kogut.mp3", ring=True, login=None):
+    message = {"v": 1, "typ": "alarmy", "dzwonPoZamknieciu": ring, "dzwiek": sound,
+               "alarmy": [{"nazwa": n, "termin": t} for n, t in alarms]}
+    if login is not None:
+        message["czuwajOdZalogowania"] = login
+    text = json.dumps(message, ensure_ascii=False)
     return re.sub(r'"(T\+\d+)"', r"\1", text)  # a due time the stand-in page writes as a number
 
 
@@ -388,7 +397,7 @@ def check_watch(exe, workdir):
         proc.kill()
         status = "timeout"
     lines = read_log(log)
-    fired = json.dumps({"v": 1, "wystrzelone": [{"nazwa": "Pszenica", "termin": first}]}, separators=(",", ":"))
+    fired = hand_over([{"nazwa": "Pszenica", "termin": first}])
     check("the window is made again with a new webview and shown",
           in_order([l.split(" ")[0] for l in lines], "tray-balloon", "tray-delete", "page-load")
           and "page-load 2 visible=1" in lines
@@ -419,7 +428,7 @@ def check_watch_click(exe, workdir):
     check("the own sound is kept under its kind's extension and played first",
           opened and "\\wlasny-dzwiek-alarmu.mp3\"" in opened[0], str(opened))
     first = due_times(lines)[0]
-    fired = json.dumps({"v": 1, "wystrzelone": [{"nazwa": "Len", "termin": first}]}, separators=(",", ":"))
+    fired = hand_over([{"nazwa": "Len", "termin": first}])
     check("clicking the notification makes the window anew, and its page is handed the fired alarm",
           status == 0 and in_order([l.split(" ")[0] for l in lines], "tray-balloon", "balloon-click", "tray-delete",
                                    "page-load") and "page-load 2 visible=1" in lines

@@ -27,7 +27,9 @@
 #include "shell/win32/single_instance.h"
 #include "shell/win32/start_deadline.h"
 #include "shell/win32/text.h"
+#include "shell/win32/tray_icon.h"
 #include "shell/win32/watch_mode.h"
+#include "shell/win32/watch_text.h"
 #include "shell/win32/webview2_api.h"
 
 namespace agrolik {
@@ -167,6 +169,8 @@ class MainWindow {
     }
     if (!error_.empty()) throw StartError(error_);
   }
+
+  HWND handle() const { return hwnd_; }
 
   void show() {
     running_ = true;
@@ -693,17 +697,13 @@ class MainWindow {
 
 }  // namespace
 
-int runMainWindow(const AppContext& app) {
-  enablePerMonitorDpiAwareness();
-  // One copy per player: a second start brings the running window forward and ends
-  // before it touches the webview or the data folder.
-  const SingleInstance instance(toWide(app.identifier), mainWindowClass(currentUserSid()).c_str(),
-                                std::chrono::milliseconds(5000), std::chrono::milliseconds(kStartLimitMs + 5000));
-  if (instance.start() == Start::HandedOver) return 0;
-  if (instance.start() == Start::Unreachable) {
-    tellAlreadyRunning();
-    return 0;
-  }
+namespace {
+
+// The window, made anew each time the player wants it, and the watch in between,
+// until the program ends; `instance` is held meanwhile.
+// `missedNote`: what passed while nothing watched, told from an icon of the window.
+int runWithWindow(const AppContext& app, Watcher& watcher, const std::wstring& dataFolder,
+                  std::optional<std::wstring> missedNote = std::nullopt) {
   ComApartment com;
 
   // The runtime is found before any window exists, so a missing one leaves
@@ -719,9 +719,7 @@ int runMainWindow(const AppContext& app) {
   if (!createEnvironment)
     throw StartError(toUtf8(runtime.dllPath) + " has no CreateWebViewEnvironmentWithOptionsInternal export");
 
-  const std::wstring dataFolder = userDataFolder(app.identifier);
   int status = 0;
-  Watcher watcher(app.files ? *app.files : compiledInFiles(), dataFolder);
   for (;;) {
     bool sessionEnded = false;
     {
@@ -729,6 +727,13 @@ int runMainWindow(const AppContext& app) {
       window.create();
       window.startWebView(createEnvironment, dataFolder, kMinimumRuntimeVersion);
       window.show();
+      // A balloon needs an icon; it stays beside the window until the window closes.
+      std::unique_ptr<TrayIcon> noteIcon;
+      if (missedNote) {
+        noteIcon = std::make_unique<TrayIcon>(window.handle(), WM_APP + 21);
+        if (noteIcon->show()) noteIcon->notify(L"Agrolik", plainText(*missedNote));
+        missedNote.reset();
+      }
 
       MSG msg;
       BOOL got;
@@ -739,11 +744,48 @@ int runMainWindow(const AppContext& app) {
       status = got < 0 ? 1 : static_cast<int>(msg.wParam);
       sessionEnded = window.sessionEnded();
     }
+    // The page watched until now; later alarms are the watch's, or are told as missed.
+    watcher.watchedUntilNow();
     // The window and its webview are gone; alarms still to come keep the program on watch.
     if (status != 0 || sessionEnded || !watcher.shouldWatch()) break;
     if (watcher.keepWatch() == WatchEnd::Quit) break;
   }
   return status;
+}
+
+}  // namespace
+
+int runMainWindow(const AppContext& app) {
+  enablePerMonitorDpiAwareness();
+  // One copy per player: a second start brings the running window forward and ends
+  // before it touches the webview or the data folder.
+  const SingleInstance instance(toWide(app.identifier), mainWindowClass(currentUserSid()).c_str(),
+                                std::chrono::milliseconds(5000), std::chrono::milliseconds(kStartLimitMs + 5000));
+  if (instance.start() == Start::HandedOver) return 0;
+  if (instance.start() == Start::Unreachable) {
+    tellAlreadyRunning();
+    return 0;
+  }
+  const std::wstring dataFolder = userDataFolder(app.identifier);
+  Watcher watcher(app.files ? *app.files : compiledInFiles(), dataFolder);
+  // What passed while nothing watched is told before the page comes, which then
+  // finds it in the hand-over for its note rather than ringing it.
+  std::optional<std::wstring> missedNote = watcher.catchUpAtStart();
+  return runWithWindow(app, watcher, dataFolder, std::move(missedNote));
+}
+
+int runLoginWatch(const AppContext& app) {
+  enablePerMonitorDpiAwareness();
+  // Another copy runs: it watches already, and nothing of it is brought forward.
+  const SingleInstance instance(toWide(app.identifier), mainWindowClass(currentUserSid()).c_str(),
+                                std::chrono::milliseconds(0), std::chrono::milliseconds(0), WhenRunning::LeaveIt);
+  if (instance.start() != Start::First) return 0;
+  const std::wstring dataFolder = userDataFolder(app.identifier);
+  Watcher watcher(app.files ? *app.files : compiledInFiles(), dataFolder);
+  // No webview and no runtime: only what the player asks for later needs them.
+  if (!watcher.takeKeptSchedule()) return 0;
+  if (watcher.keepWatch() == WatchEnd::Quit) return 0;
+  return runWithWindow(app, watcher, dataFolder);
 }
 
 }  // namespace agrolik

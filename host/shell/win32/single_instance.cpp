@@ -58,7 +58,8 @@ UINT bringToFrontMessage() {
 }
 
 SingleInstance::SingleInstance(std::wstring_view identifier, const wchar_t* windowClass,
-                               std::chrono::milliseconds patience, std::chrono::milliseconds startingPatience) {
+                               std::chrono::milliseconds patience, std::chrono::milliseconds startingPatience,
+                               WhenRunning whenRunning) {
   const std::wstring name = instanceMutexName(identifier, currentUserSid());
   const ULONGLONG begun = GetTickCount64();
   ULONGLONG deadline = begun + static_cast<ULONGLONG>(patience.count());
@@ -80,6 +81,10 @@ SingleInstance::SingleInstance(std::wstring_view identifier, const wchar_t* wind
     // object with it, so that this start can run once it has gone.
     if (mutex_) CloseHandle(mutex_);
     mutex_ = nullptr;
+    if (whenRunning == WhenRunning::LeaveIt) {
+      start_ = Start::Running;
+      return;
+    }
 
     HWND window = FindWindowW(windowClass, nullptr);
     // With the window closed while alarms run, the copy keeps watch in a hidden window.

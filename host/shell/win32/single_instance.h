@@ -38,8 +38,13 @@ inline constexpr LRESULT kStillStarting = 0x41678;
 enum class Start {
   First,       // no other copy: this one runs, holding the mutex
   HandedOver,  // the running copy's window came to the front: end with status 0
-  Unreachable  // a copy holds the mutex but no window answered in time
+  Unreachable,  // a copy holds the mutex but no window answered in time
+  Running       // a copy holds the mutex and was left alone (a start on watch at login)
 };
+
+// What a start does when another copy runs: brings its window (a start by the
+// player), or leaves it alone (the watch's start at login, which has nothing to show).
+enum class WhenRunning { BringItsWindow, LeaveIt };
 
 class SingleInstance {
  public:
@@ -49,7 +54,8 @@ class SingleInstance {
   // waited for up to `startingPatience` (its own bounded start, plus a margin).
   // A mutex this user may not open (held by an elevated copy) is a copy running.
   SingleInstance(std::wstring_view identifier, const wchar_t* windowClass, std::chrono::milliseconds patience,
-                 std::chrono::milliseconds startingPatience = std::chrono::milliseconds(0));
+                 std::chrono::milliseconds startingPatience = std::chrono::milliseconds(0),
+                 WhenRunning whenRunning = WhenRunning::BringItsWindow);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell/win32/login_watch.h"
 #include "shell/win32/single_instance.h"
 #include "shell/win32/text.h"
 #include "shell/win32/tray_icon.h"
@@ -32,8 +33,14 @@ class WatchWindow {
  public:
   // `noteFile`: where it is noted that the player has been told, once, that the
   // program goes on with the window closed.
-  WatchWindow(watch::AlarmWatch& watch, AlarmSound& sound, std::wstring noteFile)
-      : watch_(watch), sound_(sound), noteFile_(std::move(noteFile)) {}
+  // `missed`: told at once instead of the note, when the watch comes back at login.
+  WatchWindow(watch::AlarmWatch& watch, AlarmSound& sound, std::wstring noteFile, std::wstring dataFolder,
+              std::vector<watch::Alarm> missed)
+      : watch_(watch),
+        sound_(sound),
+        noteFile_(std::move(noteFile)),
+        dataFolder_(std::move(dataFolder)),
+        missed_(std::move(missed)) {}
 
   WatchEnd run() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -57,6 +64,7 @@ class WatchWindow {
     tray_ = std::make_unique<TrayIcon>(hwnd_, kTrayMessage);
     tray_->setTooltip(tooltip());
     if (!tray_->show()) logLine("no notification area: keeping watch without an icon");
+    else if (!missed_.empty()) tray_->notify(L"Agrolik", plainText(catchUpMessage(missed_)));
     else tellOnce();
     catchUp();
 
@@ -89,7 +97,10 @@ class WatchWindow {
   // Fires what is due, then arms the timer to what comes next.
   void catchUp() {
     const std::vector<watch::Alarm> due = watch_.takeDue(unixMsNow());
-    if (!due.empty()) ring(due);
+    if (!due.empty()) {
+      markWatched(dataFolder_, unixMsNow(), due);
+      ring(due);
+    }
     tray_->setTooltip(tooltip());
     if (const watch::Alarm* next = watch_.next()) {
       if (!timer_.armAt(next->dueMs)) logLine("the alarm timer could not be armed");
@@ -113,7 +124,8 @@ class WatchWindow {
     if (GetFileAttributesW(noteFile_.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     tray_->notify(L"Alarmy dzwonią dalej",
                   L"Okno jest zamknięte, ale Agrolik działa w tle i zadzwoni o czasie. Zakończysz go z menu tej "
-                  L"ikony: prawy przycisk, \u201EZakończ\u201D.");
+                  L"ikony: prawy przycisk, \u201EZakończ\u201D. Żeby czuwał także od zalogowania, włącz w "
+                  L"ustawieniach \u201ECzuwaj nad alarmami od zalogowania\u201D.");
     HANDLE f = CreateFileW(noteFile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
   }
@@ -138,7 +150,8 @@ class WatchWindow {
     std::vector<PendingAlarm> pending;
     for (const watch::Alarm& a : watch_.pending()) pending.push_back({toWide(a.name), localTimeOf(a.dueMs)});
     if (!pending.empty()) {
-      const std::wstring question = quitQuestion(pending, localTimeOf(unixMsNow()));
+      std::wstring question = quitQuestion(pending, localTimeOf(unixMsNow()));
+      if (runValueOn()) question += L" Przy następnym zalogowaniu Agrolik znów zacznie czuwać nad nimi.";
       if (MessageBoxW(hwnd_, question.c_str(), L"Agrolik", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 |
                                                                MB_SETFOREGROUND) != IDYES)
         return;
@@ -224,6 +237,8 @@ class WatchWindow {
   watch::AlarmWatch& watch_;
   AlarmSound& sound_;
   std::wstring noteFile_;
+  std::wstring dataFolder_;
+  std::vector<watch::Alarm> missed_;
   HWND hwnd_ = nullptr;
   std::unique_ptr<TrayIcon> tray_;
   WatchTimer timer_;
@@ -239,6 +254,12 @@ Watcher::Watcher(const EmbeddedFileTable& files, std::wstring dataFolder)
 void Watcher::pageSaid(std::string_view utf8) {
   watch::Message message = watch::parseMessage(utf8);
   if (auto* schedule = std::get_if<watch::Schedule>(&message)) {
+    keepSchedule(*schedule);
+    if (schedule->watchAtLogin && *schedule->watchAtLogin != runValueOn())
+      if (const std::optional<std::wstring> trouble = setRunValue(*schedule->watchAtLogin)) {
+        logLine(toUtf8(*trouble));
+        MessageBoxW(nullptr, trouble->c_str(), L"Agrolik", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+      }
     watch_.scheduleReceived(std::move(*schedule));
   } else if (auto* own = std::get_if<watch::OwnSound>(&message)) {
     if (!sound_.keepOwn(own->bytes)) logLine("the own alarm sound could not be kept in the data folder");
@@ -256,18 +277,67 @@ std::optional<Response> Watcher::answer(const std::wstring& uri, const std::wstr
   r.headers = {{"Content-Type", "application/json"},
                {"Access-Control-Allow-Origin", toUtf8(origin)},
                {"Cache-Control", "no-store"}};
-  r.body = watch_.handOverFired();
+  watch_.handOverFired();
+  std::vector<watch::Alarm> missed;
+  if (std::optional<watch::KeptSchedule> kept = readKeptSchedule(dataFolder_, false)) missed = std::move(kept->missed);
+  handedOver_ = true;
+  r.body = watch::handOverJson(watch_.fired(), missed, runValueOn());
   return r;
+}
+
+void Watcher::keepSchedule(const watch::Schedule& schedule) {
+  watch::KeptSchedule kept;
+  // What the watch rang and what was told as missed stay until the page has been handed them.
+  if (!handedOver_)
+    if (std::optional<watch::KeptSchedule> old = readKeptSchedule(dataFolder_, false)) {
+      kept.fired = std::move(old->fired);
+      kept.missed = std::move(old->missed);
+    }
+  handedOver_ = false;
+  kept.schedule = schedule;
+  kept.watchedUntilMs = unixMsNow();  // the page in its window watches from here on
+  writeKeptSchedule(dataFolder_, kept);
+}
+
+void Watcher::watchedUntilNow() { markWatched(dataFolder_, unixMsNow(), {}); }
+
+std::optional<std::wstring> Watcher::catchUpAtStart() {
+  std::optional<watch::KeptSchedule> kept = readKeptSchedule(dataFolder_, true);
+  if (!kept) return std::nullopt;
+  const std::int64_t now = unixMsNow();
+  const watch::CatchUp catchUp = watch::catchUp(*kept, now);
+  watch::recordCatchUp(*kept, catchUp, now);
+  writeKeptSchedule(dataFolder_, *kept);
+  if (catchUp.missed.empty()) return std::nullopt;
+  return catchUpMessage(catchUp.missed);
+}
+
+bool Watcher::takeKeptSchedule() {
+  std::optional<watch::KeptSchedule> kept = readKeptSchedule(dataFolder_, true);
+  if (!kept) return false;
+  const std::int64_t now = unixMsNow();
+  watch::CatchUp catchUp = watch::catchUp(*kept, now);
+  if (catchUp.nothingToDo()) return false;
+  // Told once: recorded before it is said, so a crash cannot make it twice.
+  watch::recordCatchUp(*kept, catchUp, now);
+  writeKeptSchedule(dataFolder_, *kept);
+  missed_ = std::move(catchUp.missed);
+  watchFromMs_ = catchUp.watchFromMs;
+  watch_.scheduleReceived(std::move(catchUp.watched));
+  return true;
 }
 
 bool Watcher::shouldWatch() const { return watch_.shouldWatch(unixMsNow()); }
 
 WatchEnd Watcher::keepWatch() {
-  watch_.startWatch(unixMsNow());
+  watch_.startWatch(watchFromMs_ >= 0 ? watchFromMs_ : unixMsNow());
+  watchFromMs_ = -1;
   CreateDirectoryW(dataFolder_.c_str(), nullptr);
-  WatchWindow window(watch_, sound_, dataFolder_ + L"\\watch-note-shown");
+  WatchWindow window(watch_, sound_, dataFolder_ + L"\\watch-note-shown", dataFolder_, std::move(missed_));
+  missed_.clear();
   const WatchEnd end = window.run();
   watch_.stopWatch();
+  watchedUntilNow();
   return end;
 }
 
