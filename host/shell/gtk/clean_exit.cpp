@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -88,19 +89,24 @@ std::vector<pid_t> webkitProcesses() {
 
 bool settleLocalStorage(WebKitWebsiteDataManager* manager, std::chrono::milliseconds limit) {
   if (!manager) return true;
-  bool answered = false;
+  // The answer may come after the limit, when this frame is gone: it lands in a flag
+  // of its own that whichever of the two comes last frees.
+  auto* answered = new std::shared_ptr<bool>(std::make_shared<bool>(false));
+  const std::shared_ptr<bool> flag = *answered;
   webkit_website_data_manager_fetch(
       manager, WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         GList* found = webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
         g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
-        *static_cast<bool*>(data) = true;
+        auto* answered = static_cast<std::shared_ptr<bool>*>(data);
+        **answered = true;
+        delete answered;
       },
-      &answered);
+      answered);
   const gint64 deadline = g_get_monotonic_time() + std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
-  while (!answered && g_get_monotonic_time() < deadline)
+  while (!*flag && g_get_monotonic_time() < deadline)
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2 * 1000);
-  return answered;
+  return *flag;
 }
 
 void closeWebKit(GtkWidget* window, WebKitWebsiteDataManager* manager, const std::function<void()>& release) {
