@@ -22,15 +22,11 @@
 namespace agrolik::gtk {
 namespace {
 
-std::string ownExecutable() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
-
 // The bytes in an anonymous file that the watcher inherits: nothing on disk to clean up.
+// Closed on exec until the watcher's own exec (passOn): no other program started from
+// here (a link in the browser) gets it.
 int memoryFile(const char* name, std::string_view bytes) {
-  const int fd = memfd_create(name, 0);  // no close-on-exec: it is for the next program
+  const int fd = memfd_create(name, MFD_CLOEXEC);
   if (fd < 0) return -1;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -51,7 +47,31 @@ int builtInSound(const EmbeddedFileTable& files, watch::Sound sound) {
   return bytes ? memoryFile("agrolik-sound", *bytes) : -1;
 }
 
+bool passOn(int fd) {
+  const int flags = fcntl(fd, F_GETFD);
+  return flags >= 0 && fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) == 0;
+}
+
 }  // namespace
+
+std::string programPath(std::string linkTarget, const std::function<bool(const std::string&)>& isExecutable) {
+  // A package upgrade replaces the file while it runs: the kernel then names the old
+  // one "PATH (deleted)", and the new one is at PATH.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (linkTarget.ends_with(kDeleted)) {
+    std::string replaced = linkTarget.substr(0, linkTarget.size() - kDeleted.size());
+    if (isExecutable(replaced)) return replaced;
+  }
+  return linkTarget;
+}
+
+std::string ownExecutable() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return programPath(std::string(path, static_cast<std::size_t>(n)),
+                     [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_IS_EXECUTABLE) != FALSE; });
+}
 
 std::string findWatcher() {
   const std::string self = ownExecutable();
@@ -93,7 +113,7 @@ void execWatcher(const std::string& dataFolder, int scheduleFd, int soundFd) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::fflush(nullptr);
-  execv(watcher.c_str(), argv.data());
+  if ((scheduleFd < 0 || passOn(scheduleFd)) && (soundFd < 0 || passOn(soundFd))) execv(watcher.c_str(), argv.data());
   std::fprintf(stderr, "agrolik: cannot start %s: %s\n", watcher.c_str(), std::strerror(errno));
 }
 

@@ -3,12 +3,19 @@
 // stays mapped). The watcher is a small program of its own that never loads WebKit.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "assets/embedded_file.h"
 #include "watch/alarm_message.h"
 
 namespace agrolik::gtk {
+
+// This program's file, also after an upgrade replaced it while it ran: "" when unknown.
+std::string ownExecutable();
+// The path a /proc/self/exe link names: without the kernel's " (deleted)" mark where a
+// new file stands at that path (a package upgrade), else as it is.
+std::string programPath(std::string linkTarget, const std::function<bool(const std::string&)>& isExecutable);
 
 // The watcher executable: beside this program (the build folder), else in the
 // libexec folder of its installation. "" when there is none.
