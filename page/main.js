@@ -15,7 +15,7 @@ import {
   rysujKarte, kliknijWariant, kliknijRozmiarPola, zmienModyfikator, zmienIlePol, wyczyscModyfikatory,
   odswiezWybrana, odswiezTerminZbioru, wyborKarty, wybranaKarty, wybierz, wybranaZKatalogu,
 } from './views/karta.js';
-import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm } from './alarms/odliczania.js';
+import { rysujAlarmy, tykaj, dodajAlarm, usunAlarm, wstrzymajOdpalanie } from './alarms/odliczania.js';
 import { rysujZalegle, zamknijZalegle } from './alarms/zalegle.js';
 import { zapamietajTytul, stopMiganie } from './alarms/sygnal.js';
 import { ics } from './alarms/kalendarz.js';
@@ -31,7 +31,7 @@ import {
   podepnijPlaner, tykajPlaner, planListy, modyZPlanera, odswiezPlaner, podsumowaniePlanera,
 } from './views/planer.js';
 import { bezpiecznie } from './bezpiecznie.js';
-import { podepnijProgram } from './alarms/do-programu.js';
+import { podepnijProgram, kanalProgramu } from './alarms/do-programu.js';
 import { czyLokalny } from './lokalny.js';
 import { powiedzOPrzywroceniu } from './przywrocono.js';
 
@@ -228,13 +228,42 @@ function wbudowany() {
 }
 
 /**
+ * Settles in the first task after the next frame has been rendered: the rows drawn now
+ * are on the screen. The first observation of a size comes in that frame's rendering,
+ * and a message posted from it is taken after the frame. Animation frames and timers
+ * are not relied on (a test's stopped clock holds both back); a window that renders
+ * nothing (hidden) goes on after a second.
+ * @returns {Promise<void>}
+ */
+function poKlatce() {
+  return new Promise((gotowe) => {
+    /** @type {ResizeObserver|null} */
+    let obserwator = null;
+    let juz = false;
+    const dalej = () => {
+      if (juz) return;
+      juz = true;
+      obserwator?.disconnect();
+      gotowe();
+    };
+    const kanal = new MessageChannel();
+    kanal.port1.onmessage = dalej;
+    if (typeof ResizeObserver === 'function') {
+      obserwator = new ResizeObserver(() => { kanal.port2.postMessage(0); });
+      obserwator.observe(document.documentElement);
+    }
+    setTimeout(dalej, obserwator ? 1000 : 0);
+  });
+}
+
+/**
  * After a start from the copy of an imported catalog: its pictures, or whatever the
  * database holds instead (see catalog/wlasny.js).
  */
 async function dokonczStart() {
   // The rows drawn from the copy reach the screen first; the pictures, whose loading
   // keeps the page busy, are put in after that frame.
-  await new Promise((gotowe) => requestAnimationFrame(() => setTimeout(gotowe, 0)));
+  await poKlatce();
   const wynik = await dokonczWlasny();
   if (wynik === 'obrazki') przerysuj(['obrazki']);
   else if (wynik !== 'wczytany') {
@@ -250,13 +279,28 @@ async function dokonczStart() {
  * replaces the built-in one before the first list is drawn: from its copy in local
  * storage when there is one, else from the database; without one nothing waits for the
  * database (reading it never throws: a failure falls back to the built-in one).
+ *
+ * The first rows come first: they are drawn from what the page holds at once (the
+ * record in local storage and the catalog), and what they do not need begins in the
+ * first task after the frame that shows them: opening the store's database (whose
+ * newer record, if any, is taken in as another tab's save is) and asking the desktop
+ * program for what it fired. No alarm fires before that request has gone out, so one
+ * the program rang while the window was closed never rings twice.
  */
 async function start() {
+  /** @type {() => void} */
+  let pokazane = () => {};
+  const pierwszeWiersze = new Promise((gotowe) => { pokazane = () => { gotowe(undefined); }; });
+  const przekazanie = pierwszeWiersze.then(() => { bezpiecznie(podepnijProgram); });
+  // Until the hand-over holds firing itself. A start that reads a large imported catalog
+  // may take longer than the hand-over's own bound; only a start that never draws waits
+  // this long.
+  if (kanalProgramu()) wstrzymajOdpalanie(przekazanie, 60_000);
   const wlasny = czyZapisanyWlasny();
   let zKopii = false;
   if (wlasny) bezpiecznie(() => { zKopii = uzyjKopii(); });
   else wbudowany();
-  for (const krok of [zapamietajTytul, podepnij, wczytaj, podepnijProgram, rysujWyborProfilu]) bezpiecznie(krok);
+  for (const krok of [zapamietajTytul, podepnij, () => wczytaj({ bazaPo: pierwszeWiersze }), rysujWyborProfilu]) bezpiecznie(krok);
   bezpiecznie(() => pokazUszkodzenie(uszkodzenie()));
   if (wlasny && !zKopii && !(await wczytajWlasny())) wbudowany();
   for (const krok of [() => zastosujProfil(true), odswiezFiltrOdmian, rysujListe, rysujKarte, rysujAlarmy, rysujZalegle, powiedzOPrzywroceniu]) bezpiecznie(krok);
@@ -264,6 +308,8 @@ async function start() {
     tyknij();
     bezpiecznie(tykajPlaner);
   }, 1000);
+  void poKlatce().then(pokazane);
+  await przekazanie;
   if (zKopii) await dokonczStart();
 }
 

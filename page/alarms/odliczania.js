@@ -125,21 +125,26 @@ export function tykaj() {
   }
 }
 
-/** Firing waits while the page learns what the desktop program fired for it. */
-let wstrzymane = false;
+/**
+ * Firing waits while the page learns what the desktop program fired for it: the number
+ * of waits not yet settled. Holds may overlap (the start holds until the hand-over has
+ * begun, which holds in its turn), and only the last one to settle lets alarms fire.
+ */
+let wstrzymane = 0;
 
 /**
- * No alarm fires until `czekanie` settles (or after `najdluzej` ms at most): an alarm
- * the desktop program rang while its window was closed must not ring again here.
+ * No alarm fires until `czekanie` settles (or after `najdluzej` ms at most) and every
+ * other such wait has settled too: an alarm the desktop program rang while its window
+ * was closed must not ring again here.
  * @param {Promise<unknown>} czekanie
  * @param {number} [najdluzej]
  */
 export function wstrzymajOdpalanie(czekanie, najdluzej = 3000) {
-  wstrzymane = true;
+  wstrzymane++;
   const limit = new Promise((gotowe) => setTimeout(gotowe, najdluzej));
   Promise.race([czekanie, limit]).catch(() => {}).finally(() => {
-    wstrzymane = false;
-    tykaj();
+    wstrzymane--;
+    if (!wstrzymane) tykaj();
   });
 }
 

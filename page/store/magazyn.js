@@ -217,8 +217,10 @@ export function uszkodzenie() {
  * at once, so that it is there at the next start too until the player dismisses it. A
  * damaged text is put aside first and, once it is safe there, a sound record is written
  * in its place, so that the player is told of it at this start only.
+ * @param {{bazaPo?: Promise<unknown>}} [opcje] the database is opened once `bazaPo` has
+ *   settled (the start's first drawing); without it, at once
  */
-export function wczytaj() {
+export function wczytaj({ bazaPo } = {}) {
   /** @type {string|null} */
   let tekst = null;
   /** @type {Storage|null} */
@@ -248,13 +250,19 @@ export function wczytaj() {
   przyjmij(w);
   znane = poznaj(tekst);
   // With no storage at all the page works in memory, as it always did.
-  if (m) polacz();
+  if (m) polacz(bazaPo);
   else tryb = 'lokalny';
   if (!rowne(w.zalegle, znane.w.zalegle) || uszkodzony?.zachowany) zapisz();
 }
 
-/** Opens the database, where there is one, and settles the start's record with it. */
-function polacz() {
+/**
+ * Opens the database, where there is one, and settles the start's record with it. With
+ * `po`, the opening (and the wait for it that gives up) begins once `po` has settled:
+ * the start's first drawing goes before it. Saves made meanwhile wait for the database
+ * as they wait for a slow opening.
+ * @param {Promise<unknown>} [po]
+ */
+function polacz(po) {
   /** @type {IDBFactory|undefined} */
   let idb;
   try {
@@ -268,14 +276,21 @@ function polacz() {
   }
   tryb = 'czeka';
   zLokalnego = true;
-  const otwarcie = openDB(BAZA, 1, {
+  const otworz = () => openDB(BAZA, 1, {
     upgrade(db) {
       db.createObjectStore(SKLEP);
     },
-  }).catch(() => null);
+  });
+  const otwarcie = (po ? po.then(otworz, otworz) : otworz()).catch(() => null);
+  /** @type {Promise<null>} */
+  const limit = new Promise((gotowe) => {
+    const odlicz = () => { setTimeout(() => gotowe(null), CZAS_OTWARCIA); };
+    if (po) po.then(odlicz, odlicz);
+    else odlicz();
+  });
   // An engine may keep the request hanging (a blocked or broken data folder); saves must
   // not wait on it for ever.
-  baza = Promise.race([otwarcie, new Promise((gotowe) => { setTimeout(() => gotowe(null), CZAS_OTWARCIA); })])
+  baza = Promise.race([otwarcie, limit])
     .then((db) => {
       if (!db) void otwarcie.then((pozne) => pozne?.close());
       return /** @type {import('idb').IDBPDatabase|null} */ (db);
