@@ -294,7 +294,11 @@ int runMainWindow(const AppContext& app) {
   EntryPage page(*app.files, kOrigin, std::string("/").append(app.entryDocument));  // decodes meanwhile
   // Matches StartupWMClass in the .desktop entry, so the desktop pairs the two.
   g_set_prgname("agrolik");
-  if (!gtk_init_check(nullptr, nullptr)) throw StartError("cannot open display");
+  // Said on the command line, where a player without a desktop (ssh, a server) is
+  // told what works there instead.
+  if (!gtk_init_check(nullptr, nullptr))
+    throw StartError("nie można otworzyć ekranu (DISPLAY ani WAYLAND_DISPLAY nie wskazuje pulpitu); bez pulpitu "
+                     "uruchom agrolik-serve i otwórz w przeglądarce adres, który wypisze");
   const std::string productName(app.productName);
   g_set_application_name(productName.c_str());
 

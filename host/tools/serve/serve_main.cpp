@@ -2,7 +2,7 @@
 // the browser tests. Every request is answered by the same rules as the desktop
 // window's (`answer`): by its path alone, whatever its method, headers or body.
 //
-//   agrolik-serve [--port N] [--www DIR [--quality Q]]
+//   agrolik-serve [--port N] [--www DIR [--quality Q]] [--help] [--version]
 //
 // --port 0 picks a free port. --www serves a page folder read and compressed at
 // start (the same way the build compresses it: Brotli quality 11, window 22)
@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_context.h"
 #include "assets/asset_lookup.h"
 #include "assets/compiled_in_files.h"
 #include "assets/request_handler.h"
@@ -55,9 +56,36 @@ constexpr std::size_t kPiece = 256u << 10;
 // every other connection moving.
 constexpr unsigned kThreads = 2;
 
-[[noreturn]] void usage() {
-  std::cerr << "usage: agrolik-serve [--port N] [--www DIR [--quality 0-11]]\n";
+constexpr const char* kUsage = "Użycie: agrolik-serve [--port N] [--www FOLDER [--quality 0-11]] [--help] [--version]";
+
+// A mistyped option names itself and ends with the usage line, as agrolik does.
+[[noreturn]] void usage(const std::string& why) {
+  std::cerr << "agrolik-serve: " << why << "\n" << kUsage << "\n";
   std::exit(2);
+}
+
+[[noreturn]] void help() {
+  std::cout << kUsage << "\n\n"
+            << "Podaje stronę Agrolika przeglądarce na tym komputerze (tylko adres 127.0.0.1):\n"
+               "wypisuje adres do otwarcia i działa aż do Ctrl+C. Profile i alarmy trzyma\n"
+               "przeglądarka, osobno dla każdego adresu.\n\n"
+               "Opcje:\n"
+               "  --port N        port (domyślnie 8765; 0 wybiera dowolny wolny)\n"
+               "  --www FOLDER    podaje zbudowaną stronę z folderu zamiast wbudowanej\n"
+               "  --quality Q     kompresja Brotli folderu z --www (0–11, domyślnie 11)\n"
+               "  -h, --help      wypisuje tę pomoc i kończy\n"
+               "  -V, --version   wypisuje wersję programu i kończy\n";
+  std::exit(0);
+}
+
+// Why the port cannot be had, with what to do about it.
+std::string cannotListen(int port, int error) {
+  std::string line = "agrolik-serve: nie można nasłuchiwać na 127.0.0.1:" + std::to_string(port) + ": " +
+                     std::strerror(error);
+  if (error == EADDRINUSE)
+    line += " — port jest zajęty, może przez agrolik-serve uruchomiony wcześniej (jego adres: http://127.0.0.1:" +
+            std::to_string(port) + "/); inny port wybierzesz opcją --port N (--port 0: dowolny wolny)";
+  return line;
 }
 
 struct Site {
@@ -173,20 +201,30 @@ int main(int argc, char** argv) {
   int quality = agrolik::kBrotliQuality;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--port" && i + 1 < argc) {
+    const bool valued = a == "--port" || a == "--www" || a == "--quality";
+    if (valued && i + 1 >= argc) usage("opcja " + a + " wymaga wartości");
+    if (a == "--help" || a == "-h") {
+      help();
+    } else if (a == "--version" || a == "-V") {
+      const agrolik::AppContext app = agrolik::makeAppContext();
+      std::cout << "agrolik-serve (" << app.productName << ") " << app.version << "\n";
+      return 0;
+    } else if (a == "--port") {
       char* end = nullptr;
       const long p = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || p < 0 || p > 65535) usage();
+      if (*argv[i] == '\0' || *end != '\0' || p < 0 || p > 65535)
+        usage("--port przyjmuje liczbę od 0 do 65535, nie „" + std::string(argv[i]) + "”");
       port = static_cast<int>(p);
-    } else if (a == "--www" && i + 1 < argc) {
+    } else if (a == "--www") {
       www = argv[++i];
-    } else if (a == "--quality" && i + 1 < argc) {
+    } else if (a == "--quality") {
       char* end = nullptr;
       const long q = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || q < 0 || q > 11) usage();
+      if (*argv[i] == '\0' || *end != '\0' || q < 0 || q > 11)
+        usage("--quality przyjmuje liczbę od 0 do 11, nie „" + std::string(argv[i]) + "”");
       quality = static_cast<int>(q);
     } else {
-      usage();
+      usage("nieznana opcja „" + a + "”");
     }
   }
 
@@ -197,7 +235,7 @@ int main(int argc, char** argv) {
     try {
       packed = agrolik::packPageFolder(*www, quality);
     } catch (const std::exception& e) {
-      std::cerr << "agrolik-serve: " << e.what() << "\n";
+      std::cerr << "agrolik-serve: nie można przeczytać strony z " << *www << ": " << e.what() << "\n";
       return 1;
     }
     site.table = packed.table();
@@ -225,7 +263,7 @@ int main(int argc, char** argv) {
       bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener, SOMAXCONN) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    std::cerr << "agrolik-serve: cannot listen on 127.0.0.1:" << port << ": " << std::strerror(errno) << "\n";
+    std::cerr << cannotListen(port, errno) << "\n";
     return 1;
   }
   site.origin = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
@@ -239,7 +277,7 @@ int main(int argc, char** argv) {
       MHD_OPTION_UNESCAPE_CALLBACK, &keepEscaped, nullptr,
       MHD_OPTION_END);
   if (!daemon) {
-    std::cerr << "agrolik-serve: cannot start the HTTP server on " << site.origin << "\n";
+    std::cerr << "agrolik-serve: nie udało się uruchomić serwera HTTP na " << site.origin << "\n";
     return 1;
   }
   std::cout << site.origin << "/" << std::endl;  // endl: the harness waits for this line
