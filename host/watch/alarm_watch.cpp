@@ -1,5 +1,8 @@
 #include "watch/alarm_watch.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include <algorithm>
 
 namespace agrolik::watch {
@@ -47,6 +50,21 @@ std::vector<Alarm> AlarmWatch::takeDue(std::int64_t nowMs) {
 std::string AlarmWatch::handOverFired() {
   handedOver_ = true;
   return firedListJson(fired_);
+}
+
+std::string dueWords(const LocalTime& due, const LocalTime& now) {
+  using namespace std::chrono;
+  const auto day = [](const LocalTime& t) {
+    return sys_days(year(t.year) / month(static_cast<unsigned>(t.month)) / static_cast<unsigned>(t.day));
+  };
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "o %02d:%02d", due.hour, due.minute);
+  const auto apart = (day(due) - day(now)).count();
+  if (apart == 0) return clock;
+  if (apart == 1) return std::string("jutro ") + clock;
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d.%02d ", due.day, due.month);
+  return date + std::string(clock);
 }
 
 }  // namespace agrolik::watch

@@ -55,6 +55,16 @@ class AlarmWatch {
   bool watching_ = false, handedOver_ = false;
 };
 
+// A date and time on the player's wall clock.
+struct LocalTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0;
+};
+
+// When an alarm rings, as the tray and the quit question say it after its name:
+// "o 20:20" today, "jutro o 20:20" tomorrow, "20.12 o 20:20" later (or earlier),
+// so an alarm of tomorrow is never taken for one of tonight.
+std::string dueWords(const LocalTime& due, const LocalTime& now);
+
 // The most fired alarms kept for the page: a few watches' worth.
 inline constexpr std::size_t kMaxFiredKept = 4 * kMaxAlarms;
 

@@ -96,14 +96,21 @@ std::string inFolder(const std::string& folder, const char* name) { return folde
 
 std::int64_t nowMs() { return g_get_real_time() / 1000; }
 
-std::string clockTime(std::int64_t ms) {
+std::optional<LocalTime> localTime(std::int64_t ms) {
   GDateTime* t = g_date_time_new_from_unix_local(ms / 1000);
-  if (!t) return "?";
-  gchar* text = g_date_time_format(t, "%H:%M");
-  std::string result = text ? text : "?";
-  g_free(text);
+  if (!t) return std::nullopt;
+  LocalTime out;
+  g_date_time_get_ymd(t, &out.year, &out.month, &out.day);
+  out.hour = g_date_time_get_hour(t);
+  out.minute = g_date_time_get_minute(t);
   g_date_time_unref(t);
-  return result;
+  return out;
+}
+
+// "o 20:20", "jutro o 20:20", "20.12 o 20:20" (dueWords) on this machine's clock.
+std::string whenDue(std::int64_t dueMs) {
+  const std::optional<LocalTime> due = localTime(dueMs), now = localTime(nowMs());
+  return due && now ? dueWords(*due, *now) : "o ?";
 }
 
 bool nameHasOwner(GDBusConnection* bus, const char* name) {
@@ -220,7 +227,7 @@ class Watcher {
     }
     if (const Alarm* next = watch_.next()) {
       timer_.armAt(next->dueMs);
-      if (tray_) tray_->setTitle(alarmTitle(next->name, "o " + clockTime(next->dueMs)));
+      if (tray_) tray_->setTitle(alarmTitle(next->name, whenDue(next->dueMs)));
       return;
     }
     // The last alarm has fired: end once its sound is over.
@@ -319,7 +326,7 @@ class Watcher {
   void askToQuit() {
     std::string left;
     for (const Alarm& a : watch_.pending())
-      left += (left.empty() ? "" : ", ") + plainName(a.name) + " o " + clockTime(a.dueMs);
+      left += (left.empty() ? "" : ", ") + plainName(a.name) + " " + whenDue(a.dueMs);
     if (!left.empty()) {
       std::string question = "Zakończyć? Alarmy przestaną dzwonić: " + left + ".";
       if (gtk::autostartOn()) question += " Przy następnym zalogowaniu Agrolik znów zacznie czuwać nad nimi.";

@@ -241,3 +241,26 @@ TEST(AlarmMessage, HalfASurrogatePairCostsOneCharacterNotTheSchedule) {
 
 }  // namespace
 }  // namespace agrolik::watch
+
+namespace agrolik::watch {
+namespace {
+
+// The quit question and the tray name the day of an alarm that is not today's.
+TEST(DueWords, TodayTomorrowAndLaterAcrossMonthAndYearEnds) {
+  const struct {
+    LocalTime due, now;
+    const char* words;
+  } cases[] = {
+      {{2026, 12, 17, 20, 20}, {2026, 12, 17, 19, 0}, "o 20:20"},
+      {{2026, 12, 18, 20, 20}, {2026, 12, 17, 23, 59}, "jutro o 20:20"},
+      {{2026, 12, 18, 0, 5}, {2026, 12, 17, 23, 59}, "jutro o 00:05"},
+      {{2026, 12, 19, 7, 0}, {2026, 12, 17, 8, 0}, "19.12 o 07:00"},
+      {{2027, 1, 1, 6, 30}, {2026, 12, 31, 22, 0}, "jutro o 06:30"},
+      {{2026, 3, 1, 6, 30}, {2026, 2, 28, 22, 0}, "jutro o 06:30"},
+      {{2026, 12, 16, 9, 0}, {2026, 12, 17, 8, 0}, "16.12 o 09:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dueWords(c.due, c.now), c.words) << c.words;
+}
+
+}  // namespace
+}  // namespace agrolik::watch
