@@ -52,9 +52,9 @@ std::string AlarmWatch::handOverFired() {
   return firedListJson(fired_);
 }
 
-std::string dueWords(const LocalTime& due, const LocalTime& now) {
+std::string dueWords(const CalendarTime& due, const CalendarTime& now) {
   using namespace std::chrono;
-  const auto day = [](const LocalTime& t) {
+  const auto day = [](const CalendarTime& t) {
     return sys_days(year(t.year) / month(static_cast<unsigned>(t.month)) / static_cast<unsigned>(t.day));
   };
   char clock[16];

@@ -56,14 +56,14 @@ class AlarmWatch {
 };
 
 // A date and time on the player's wall clock.
-struct LocalTime {
+struct CalendarTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0;
 };
 
 // When an alarm rings, as the tray and the quit question say it after its name:
 // "o 20:20" today, "jutro o 20:20" tomorrow, "20.12 o 20:20" later (or earlier),
 // so an alarm of tomorrow is never taken for one of tonight.
-std::string dueWords(const LocalTime& due, const LocalTime& now);
+std::string dueWords(const CalendarTime& due, const CalendarTime& now);
 
 // The most fired alarms kept for the page: a few watches' worth.
 inline constexpr std::size_t kMaxFiredKept = 4 * kMaxAlarms;

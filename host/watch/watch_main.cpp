@@ -96,10 +96,10 @@ std::string inFolder(const std::string& folder, const char* name) { return folde
 
 std::int64_t nowMs() { return g_get_real_time() / 1000; }
 
-std::optional<LocalTime> localTime(std::int64_t ms) {
+std::optional<CalendarTime> calendarTime(std::int64_t ms) {
   GDateTime* t = g_date_time_new_from_unix_local(ms / 1000);
   if (!t) return std::nullopt;
-  LocalTime out;
+  CalendarTime out;
   g_date_time_get_ymd(t, &out.year, &out.month, &out.day);
   out.hour = g_date_time_get_hour(t);
   out.minute = g_date_time_get_minute(t);
@@ -109,7 +109,7 @@ std::optional<LocalTime> localTime(std::int64_t ms) {
 
 // "o 20:20", "jutro o 20:20", "20.12 o 20:20" (dueWords) on this machine's clock.
 std::string whenDue(std::int64_t dueMs) {
-  const std::optional<LocalTime> due = localTime(dueMs), now = localTime(nowMs());
+  const std::optional<CalendarTime> due = calendarTime(dueMs), now = calendarTime(nowMs());
   return due && now ? dueWords(*due, *now) : "o ?";
 }
 

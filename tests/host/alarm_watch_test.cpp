@@ -248,7 +248,7 @@ namespace {
 // The quit question and the tray name the day of an alarm that is not today's.
 TEST(DueWords, TodayTomorrowAndLaterAcrossMonthAndYearEnds) {
   const struct {
-    LocalTime due, now;
+    CalendarTime due, now;
     const char* words;
   } cases[] = {
       {{2026, 12, 17, 20, 20}, {2026, 12, 17, 19, 0}, "o 20:20"},
