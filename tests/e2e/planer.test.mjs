@@ -388,7 +388,20 @@ test('room for the list: whole rows below the planner\'s line, no category heade
       const opcje = document.getElementById('planerOpcje');
       const szukaj = document.querySelector('.szukaj').getBoundingClientRect();
       const o = opcje.getBoundingClientRect();
+      // what the pointer would hit at an element's centre: the element itself when in sight
+      const widac = (/** @type {string} */ id) => {
+        const e = /** @type {HTMLElement} */ (document.getElementById(id));
+        const r = e.getBoundingClientRect();
+        return e.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+      };
+      // the filters scrolled to their end: the search field and the fold button stay
+      const filtry = /** @type {HTMLElement} */ (document.querySelector('.szukaj'));
+      const przewiniecie = filtry.scrollTop;
+      filtry.scrollTop = filtry.scrollHeight;
+      const naGorze = widac('szukajka') && widac('pokazFiltry');
+      filtry.scrollTop = przewiniecie;
       return {
+        naGorze,
         wiersze: [...document.querySelectorAll('#lista .poz')].filter(caly).length,
         naglowki: [...document.querySelectorAll('#lista .naglowek-grupy')].map((h) => h.textContent),
         opcjeWidac: opcje.offsetParent !== null && o.top >= szukaj.top - 0.5 && o.bottom <= szukaj.bottom + 0.5,
@@ -396,6 +409,7 @@ test('room for the list: whole rows below the planner\'s line, no category heade
     });
     const opis = `${viewport.width}×${viewport.height} ${otwarte ? 'open' : 'folded'}`;
     assert.ok(m.wiersze >= wiersze, `${opis}: ${m.wiersze} whole rows`);
+    if (viewport.height >= 700) assert.equal(m.naGorze, true, `${opis}: the search field and "Filtry" in sight`);
     assert.deepEqual(m.naglowki, ['Farma Główna i Strefa Pełni · PD', 'Bahamarama · TPD'], opis);
     if (otwarte) assert.equal(m.opcjeWidac, true, `${opis}: the planner's box in view`);
     else {
