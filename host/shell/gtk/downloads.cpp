@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace agrolik::gtk {
 namespace {
@@ -238,58 +237,6 @@ void downloadFinished(WebKitDownload* download, gpointer) {
                        ",\"plik\":" + jsonText(file.get()) + ",\"zapytano\":" + (info->asked ? "true" : "false") + "}");
 }
 
-void fileChosen(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* request = WEBKIT_FILE_CHOOSER_REQUEST(data);
-  GSList* files = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)) : nullptr;
-  if (files) {
-    std::vector<const gchar*> list;
-    for (GSList* f = files; f; f = f->next) list.push_back(static_cast<const gchar*>(f->data));
-    list.push_back(nullptr);
-    webkit_file_chooser_request_select_files(request, list.data());
-    g_slist_free_full(files, g_free);
-  } else {
-    webkit_file_chooser_request_cancel(request);
-  }
-  g_object_unref(dialog);
-  g_object_unref(request);
-}
-
-// A file field of the page ("Wczytaj kopię…", an own sound) opens where the page's
-// saves went, the Downloads folder, rather than GTK's "Recent", which is empty for a
-// new player; the kinds of file the field takes come first, all files second.
-gboolean chooseFile(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWindow* window = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-  const bool many = webkit_file_chooser_request_get_select_multiple(request);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(many ? "Wybierz pliki" : "Wybierz plik", window,
-                                                             GTK_FILE_CHOOSER_ACTION_OPEN, "_Otwórz", "_Anuluj");
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  gtk_file_chooser_set_select_multiple(chooser, many);
-  gtk_file_chooser_set_current_folder(chooser, downloadsFolder().c_str());
-  const gchar* const* types = webkit_file_chooser_request_get_mime_types(request);
-  if (types && *types) {
-    GtkFileFilter* taken = gtk_file_filter_new();
-    bool backup = false, sound = false;
-    for (const gchar* const* t = types; *t; ++t) {
-      gtk_file_filter_add_mime_type(taken, *t);
-      backup = backup || std::strcmp(*t, "application/json") == 0;
-      sound = sound || g_str_has_prefix(*t, "audio/");
-    }
-    // The name of a type is not always known to the system; the backup's is its own.
-    if (backup) gtk_file_filter_add_pattern(taken, "*.json");
-    gtk_file_filter_set_name(taken, backup ? "Kopia danych Agrolika (*.json)" : sound ? "Dźwięki" : "Pliki tego rodzaju");
-    gtk_file_chooser_add_filter(chooser, taken);
-    GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_set_name(all, "Wszystkie pliki");
-    gtk_file_filter_add_pattern(all, "*");
-    gtk_file_chooser_add_filter(chooser, all);
-  }
-  g_signal_connect(dialog, "response", G_CALLBACK(fileChosen), g_object_ref(request));
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-  return TRUE;
-}
-
 void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(downloadFailed), nullptr);
@@ -317,7 +264,6 @@ std::string freePath(const std::string& dir, std::string name) {
 
 void watchDownloads(WebKitWebContext* context, WebKitWebView* view) {
   g_signal_connect(context, "download-started", G_CALLBACK(downloadStarted), nullptr);
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(chooseFile), nullptr);
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   if (webkit_user_content_manager_register_script_message_handler_with_reply(manager, kSaveHandler, nullptr))
     g_signal_connect(manager, (std::string("script-message-with-reply-received::") + kSaveHandler).c_str(),

@@ -22,9 +22,8 @@ namespace agrolik::gtk {
 // The handler's name as the page sees it: window.webkit.messageHandlers.<name>.
 inline constexpr const char* kSaveHandler = "agrolikZapis";
 
-// Connects the save dialog to the context's downloads, the page's question to the view,
-// and the view's file fields to an open dialog that starts in the Downloads folder.
-// Call once per view, before its page is loaded.
+// Connects the save dialog to the context's downloads and the page's question to the
+// view. Call once per view, before its page is loaded.
 void watchDownloads(WebKitWebContext* context, WebKitWebView* view);
 
 // "zbior.ics", "zbior (1).ics", ... : the first name not taken in `dir`; `name` is
