@@ -15,18 +15,20 @@ void AlarmWatch::scheduleReceived(Schedule schedule) {
   }
 }
 
-bool AlarmWatch::shouldWatch(std::int64_t nowMs) const {
-  return schedule_.ringAfterClose &&
-         std::any_of(schedule_.alarms.begin(), schedule_.alarms.end(), [&](const Alarm& a) { return a.dueMs > nowMs; });
-}
+bool AlarmWatch::shouldWatch() const { return schedule_.ringAfterClose && !schedule_.alarms.empty(); }
 
-void AlarmWatch::startWatch(std::int64_t nowMs) {
-  pending_.clear();
-  // Alarms already due were the page's to ring while it was open.
-  for (const Alarm& a : schedule_.alarms)
-    if (a.dueMs > nowMs) pending_.push_back(a);
+void AlarmWatch::startWatch() {
+  // The page sends a schedule with each change, the ringing of an alarm included, so
+  // an alarm in it has not rung, however long ago it fell due: one that fell due while
+  // the window was closing rings at the watch's first look.
+  pending_ = schedule_.alarms;
   std::stable_sort(pending_.begin(), pending_.end(), [](const Alarm& a, const Alarm& b) { return a.dueMs < b.dueMs; });
   watching_ = true;
+}
+
+void AlarmWatch::startWatch(std::int64_t fromMs) {
+  startWatch();
+  std::erase_if(pending_, [&](const Alarm& a) { return a.dueMs <= fromMs; });
 }
 
 void AlarmWatch::stopWatch() {

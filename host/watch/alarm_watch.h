@@ -21,10 +21,13 @@ class AlarmWatch {
 
   // Whether closing the window at `nowMs` keeps the program on watch: the player
   // wants it and at least one alarm is still to come.
-  bool shouldWatch(std::int64_t nowMs) const;
+  bool shouldWatch() const;
 
   // The window has gone: the alarms still to come are watched from now on.
-  void startWatch(std::int64_t nowMs);
+  void startWatch();
+  // Only the alarms due after `fromMs`: a watch resumed from a kept schedule, whose
+  // earlier alarms were dealt with already.
+  void startWatch(std::int64_t fromMs);
   // The window is back: its page rings what is left.
   void stopWatch();
   bool watching() const { return watching_; }

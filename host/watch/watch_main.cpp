@@ -139,7 +139,10 @@ class Watcher {
   void start() {
     readFired();
     watch_.scheduleReceived(schedule_);
-    watch_.startWatch(watchFromMs_);
+    // After a close every alarm handed over is still to ring, those that fell due
+    // during the close at once; from the kept schedule, only those after its start.
+    if (watchFromMs_ >= 0) watch_.startWatch(watchFromMs_);
+    else watch_.startWatch();
     addAction("pokaz", [](GSimpleAction*, GVariant*, gpointer self) { static_cast<Watcher*>(self)->showWindow(); });
     addAction("zakoncz", [](GSimpleAction*, GVariant*, gpointer self) { static_cast<Watcher*>(self)->askToQuit(); });
     if (gdk_display_get_default())
@@ -414,7 +417,7 @@ int run(int argc, char** argv) {
   if (sessionManagerPresent(g_application_get_dbus_connection(G_APPLICATION(app))))
     g_object_set(app, "register-session", TRUE, nullptr);
 
-  std::int64_t watchFrom = nowMs();
+  std::int64_t watchFrom = -1;
   std::string missedText;
   if (options->login) {
     // In the program's place now: nothing else tells or rings these.

@@ -149,20 +149,23 @@ Schedule withAlarms(std::vector<Alarm> alarms, bool ring = true) { return Schedu
 
 TEST(AlarmWatch, OnlyAlarmsStillToComeKeepTheProgramOnWatch) {
   AlarmWatch w;
-  EXPECT_FALSE(w.shouldWatch(kNow));  // no schedule yet: closing ends as before
-  w.scheduleReceived(withAlarms({{"A", kNow}}));
-  EXPECT_FALSE(w.shouldWatch(kNow));  // due already: the page rang it
+  EXPECT_FALSE(w.shouldWatch());  // no schedule yet: closing ends as before
+  w.scheduleReceived(withAlarms({}));
+  EXPECT_FALSE(w.shouldWatch());  // nothing to ring
   w.scheduleReceived(withAlarms({{"A", kNow + 1}}, false));
-  EXPECT_FALSE(w.shouldWatch(kNow));  // the player does not want it
-  w.scheduleReceived(withAlarms({{"A", kNow}, {"B", kNow + 1}}));
-  EXPECT_TRUE(w.shouldWatch(kNow));
+  EXPECT_FALSE(w.shouldWatch());  // the player does not want it
+  // due while the window was closing: the page never rang it (it would have said so)
+  w.scheduleReceived(withAlarms({{"A", kNow - 300}}));
+  EXPECT_TRUE(w.shouldWatch());
 }
 
 TEST(AlarmWatch, AlarmsFireInOrderAndTheLastEndsTheWatch) {
   AlarmWatch w;
   w.scheduleReceived(withAlarms({{"C", kNow + 9000}, {"past", kNow - 1}, {"A", kNow + 3000}, {"B", kNow + 3000}}));
-  w.startWatch(kNow);
+  w.startWatch();
   ASSERT_NE(w.next(), nullptr);
+  // fell due during the close: rings at the watch's first look
+  EXPECT_EQ(w.takeDue(kNow), (std::vector<Alarm>{{"past", kNow - 1}}));
   EXPECT_EQ(w.next()->name, "A");
   EXPECT_EQ(w.pending().size(), 3u);
   EXPECT_TRUE(w.takeDue(kNow + 2999).empty());
@@ -173,13 +176,13 @@ TEST(AlarmWatch, AlarmsFireInOrderAndTheLastEndsTheWatch) {
   EXPECT_EQ(w.takeDue(kNow + 60'000), (std::vector<Alarm>{{"C", kNow + 9000}}));
   EXPECT_TRUE(w.finished());
   EXPECT_EQ(w.next(), nullptr);
-  EXPECT_EQ(w.fired().size(), 3u);
+  EXPECT_EQ(w.fired().size(), 4u);
 }
 
 TEST(AlarmWatch, TheFiredListStaysUntilTheNextPageHasRecordedIt) {
   AlarmWatch w;
   w.scheduleReceived(withAlarms({{"A", kNow + 1000}, {"B", kNow + 5000}}));
-  w.startWatch(kNow);
+  w.startWatch();
   w.takeDue(kNow + 1000);
   w.stopWatch();  // the window is back before B
   EXPECT_FALSE(w.watching());
@@ -194,7 +197,7 @@ TEST(AlarmWatch, TheFiredListStaysUntilTheNextPageHasRecordedIt) {
   EXPECT_EQ(w.handOverFired(), R"({"v":1,"wystrzelone":[]})");
 
   // handed over, but an alarm fires before the page's next schedule: it is kept
-  w.startWatch(kNow + 2000);
+  w.startWatch(kNow + 2000);  // as from a kept schedule
   w.handOverFired();
   w.takeDue(kNow + 5000);
   w.scheduleReceived(withAlarms({}));

@@ -340,7 +340,7 @@ int runMainWindow(const AppContext& app) {
   // passes unwatched and is told at the next start.
   if (shell.opened) gtk::markWatched(data, g_get_real_time() / 1000, {}, "agrolik");
   // Closed by the player while alarms run: the watcher takes over (returns only if it cannot).
-  if (status == 0 && shell.closedByPlayer && channel.wantsWatch(g_get_real_time() / 1000))
+  if (status == 0 && shell.closedByPlayer && channel.wantsWatch())
     gtk::continueOnWatch(*channel.schedule(), data, *app.files);
   return status;
 }

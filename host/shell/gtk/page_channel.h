@@ -42,7 +42,7 @@ class PageChannel {
   // The last schedule the page sent, if any.
   const std::optional<watch::Schedule>& schedule() const { return schedule_; }
   // Whether closing the window now keeps the program on watch (as the page last said).
-  bool wantsWatch(std::int64_t nowMs) const { return schedule_ && watch_.shouldWatch(nowMs); }
+  bool wantsWatch() const { return schedule_ && watch_.shouldWatch(); }
   const std::string& dataFolder() const { return dataFolder_; }
 
   // How a failure the player must know of is told (the login setting not written):

@@ -327,10 +327,13 @@ bool Watcher::takeKeptSchedule() {
   return true;
 }
 
-bool Watcher::shouldWatch() const { return watch_.shouldWatch(unixMsNow()); }
+bool Watcher::shouldWatch() const { return watch_.shouldWatch(); }
 
 WatchEnd Watcher::keepWatch() {
-  watch_.startWatch(watchFromMs_ >= 0 ? watchFromMs_ : unixMsNow());
+  // From the kept schedule, the alarms before its start were dealt with; after a close,
+  // every alarm the page handed over is still to ring.
+  if (watchFromMs_ >= 0) watch_.startWatch(watchFromMs_);
+  else watch_.startWatch();
   watchFromMs_ = -1;
   CreateDirectoryW(dataFolder_.c_str(), nullptr);
   WatchWindow window(watch_, sound_, dataFolder_ + L"\\watch-note-shown", dataFolder_, std::move(missed_));
