@@ -55,7 +55,12 @@ async function zbuduj() {
   // The worker that reads an imported catalog package travels inside the page's script
   // as text, and is started from a Blob of it (page/catalog/czytnik.js).
   const watek = await spakuj('page/catalog/watek.js');
-  const skrypt = await spakuj('page/main.js', { 'globalThis.__KOD_WATKU_KATALOGU__': JSON.stringify(watek) });
+  // So does the one that reads a backup file (page/kopia/czytnik.js).
+  const watekKopii = await spakuj('page/kopia/watek.js');
+  const skrypt = await spakuj('page/main.js', {
+    'globalThis.__KOD_WATKU_KATALOGU__': JSON.stringify(watek),
+    'globalThis.__KOD_WATKU_KOPII__': JSON.stringify(watekKopii),
+  });
   const styl = (await esbuild.transform(readFileSync(join(KORZEN, 'page/style.css'), 'utf8'), {
     loader: 'css', minify: true, charset: 'ascii', target: ['chrome105', 'safari15'],
   })).code;

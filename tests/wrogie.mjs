@@ -362,3 +362,145 @@ export const PASZA_DLUGICH_SKLADNIKOW = Object.freeze({
   n: 'Pasza długich nazw', t: 'mlyn', f: 'mroczna', id: 'imp_pasza', pd: 0, plon: 1, sek: 420, cena: 0, lvl: 3,
   sklad: [{ n: 'Ź'.repeat(198), ile: 4 }, { n: '\uFDFD'.repeat(100), ile: 2 }, { n: `Z${'\u0301\u0300\u0302'.repeat(40)}`, ile: 3 }],
 });
+
+// --- backups ---------------------------------------------------------------------------
+
+/**
+ * A mono 8-bit PCM WAV of `bajtow` bytes in all, a tone set by `nr` (so every number gives
+ * another file): a sound every engine plays, of any size.
+ * @param {number} bajtow @param {number} [nr]
+ */
+export function wav(bajtow, nr = 0) {
+  const dane = Math.max(2, bajtow - 44);
+  const b = Buffer.alloc(44 + dane);
+  b.write('RIFF', 0, 'latin1');
+  b.writeUInt32LE(36 + dane, 4);
+  b.write('WAVEfmt ', 8, 'latin1');
+  b.writeUInt32LE(16, 16);
+  b.writeUInt16LE(1, 20);
+  b.writeUInt16LE(1, 22);
+  b.writeUInt32LE(8000, 24);
+  b.writeUInt32LE(8000, 28);
+  b.writeUInt16LE(1, 32);
+  b.writeUInt16LE(8, 34);
+  b.write('data', 36, 'latin1');
+  b.writeUInt32LE(dane, 40);
+  const okres = 8 + (nr % 16);
+  const fala = Buffer.from(Array.from({ length: okres }, (_, i) => 128 + Math.round(60 * Math.sin((2 * Math.PI * i) / okres))));
+  b.fill(fala, 44);
+  return new Uint8Array(b);
+}
+
+/** The values of a small player's data, as the page holds them. */
+export const WARTOSCI_KOPII = Object.freeze({
+  profile: [{ nazwa: 'Z kopii', lvlG: 120, lvlB: 4, runy: { szybsze: true } }, { nazwa: 'Druga z kopii', lvlG: 10, lvlB: 1, runy: {} }],
+  aktywnyProfil: 0,
+  eventowe: [{ n: 'Dynia z kopii', sek: 5400, pd: 12, cena: 3 }],
+  dzwiekAlarmu: 'dzwieki/krowa.mp3',
+  dzwonPoZamknieciu: true,
+  alarmy: [],
+  zalegle: [],
+});
+
+/**
+ * A backup as the program writes it (its own writer), of `w` over WARTOSCI_KOPII and the
+ * own sounds `dzwieki` ({id, nazwa, typ, bajty}).
+ * @param {number} teraz @param {object} [w] @param {{id: string, nazwa: string, typ: string, bajty: Uint8Array}[]} [dzwieki]
+ */
+export async function kopiaProgramu(teraz, w = {}, dzwieki = []) {
+  const { zbudujKopie } = await import('../page/kopia/format.js');
+  return tekst(zbudujKopie(/** @type {any} */ ({ ...structuredClone(WARTOSCI_KOPII), ...w }), dzwieki, teraz));
+}
+
+/**
+ * A backup written by hand: the program's members over `zmiany`.
+ * @param {number} teraz @param {Record<string, unknown>} zmiany
+ */
+function kopiaZReki(teraz, zmiany) {
+  return tekst(JSON.stringify({
+    format: 'agrolik-kopia', wersja: 1, zapisano: new Date(teraz).toISOString(),
+    profile: WARTOSCI_KOPII.profile, aktywnyProfil: 0, eventowe: WARTOSCI_KOPII.eventowe, dzwiek: 'dzwieki/krowa.mp3', alarmy: [], dzwieki: [],
+    ...zmiany,
+  }));
+}
+
+/** `n` own sounds of `bajtow` bytes each, WAVs the engine plays. @param {number} n @param {number} bajtow */
+const wlasne = (n, bajtow) => Array.from({ length: n }, (_, i) => ({ id: `s${i}`, nazwa: `dzwiek-${i}.wav`, typ: 'audio/wav', bajty: wav(bajtow, i) }));
+
+/**
+ * The table of hostile and boundary backups: for each, the row it belongs to, a file
+ * name, its bytes (made on the first call of `bajty`, at `teraz`), and either the reason
+ * the player must read (`powod`, after "Kopia nie została wczytana: ") or, for a file
+ * that is taken, what the question must say (`pytanie`).
+ * @param {number} teraz
+ * @returns {{wiersz: number, nazwa: string, bajty: () => Promise<Uint8Array>, powod?: RegExp, pytanie?: RegExp, duzy?: boolean}[]}
+ */
+export function wrogieKopie(teraz) {
+  const MB = 1024 * 1024;
+  const minione = Array.from({ length: 1000 }, (_, i) => ({ nazwa: `Minione ${i} ${'m'.repeat(900)}`, koniec: teraz - 2 * 3_600_000 - i * 1000 }));
+  return [
+    {
+      wiersz: 1, nazwa: 'wlasna-4MiB.json', bajty: () => kopiaProgramu(teraz, { dzwiekAlarmu: 'wlasny:s0/dzwiek-0.wav' }, wlasne(1, 4 * MB)),
+      pytanie: /: 2 profile, 1 roślina eventowa, 0 alarmów, 1 własny dźwięk\. Zastąpić/,
+    },
+    {
+      wiersz: 1, nazwa: 'dziesiec-5MB.json', duzy: true, bajty: () => kopiaProgramu(teraz, {}, wlasne(10, 5 * MB)),
+      pytanie: /: 2 profile, 1 roślina eventowa, 0 alarmów, 10 własnych dźwięków\. Zastąpić/,
+    },
+    {
+      wiersz: 1, nazwa: 'dzwiek-5MB-i-bajt.json', bajty: () => kopiaProgramu(teraz, {}, wlasne(1, 5 * MB + 1)),
+      powod: /^dzwieki\[0\]\.dane — dźwięk ma 5,1 MB, a może mieć najwyżej 5 MB\.$/,
+    },
+    {
+      wiersz: 2, nazwa: 'roslina-surogat.json', bajty: async () => kopiaZReki(teraz, { eventowe: [{ n: 'Roslina \udfff', sek: 60, pd: 1, cena: 1 }] }),
+      powod: /^eventowe\[0\]\.n — zawiera niesparowaną połówkę znaku \(U\+DFFF\) na miejscu 9\.$/,
+    },
+    {
+      wiersz: 2, nazwa: 'alarm-surogat.json', bajty: async () => kopiaZReki(teraz, { alarmy: [{ nazwa: 'Len \ud83c', koniec: teraz + 60_000 }] }),
+      powod: /^alarmy\[0\]\.nazwa — zawiera niesparowaną połówkę znaku \(U\+D83C\) na miejscu 5\.$/,
+    },
+    {
+      wiersz: 2, nazwa: 'profil-nul.json', bajty: async () => kopiaZReki(teraz, { profile: [{ nazwa: 'Farma\u0000 — gotowe', lvlG: 1, lvlB: 1, runy: {} }] }),
+      powod: /^profile\[0\]\.nazwa — zawiera znak sterujący \(U\+0000\) na miejscu 6\.$/,
+    },
+    ...['http://127.0.0.1:47999/beacon.mp3', 'javascript:alert(1)', 'data:audio/mpeg;base64,AAAA'].map((dzwiek, i) => ({
+      wiersz: 4, nazwa: `dzwiek-z-zewnatrz-${i}.json`, bajty: async () => kopiaZReki(teraz, { dzwiek }),
+      powod: /^dzwiek — oczekiwano jednego z dźwięków programu, braku dźwięku albo własnego dźwięku, jest "[^"]+"\.$/,
+    })),
+    {
+      wiersz: 10, nazwa: 'dziesiec-3MiB.json', duzy: true, bajty: () => kopiaProgramu(teraz, {}, wlasne(10, 3 * MB)),
+      pytanie: /10 własnych dźwięków\. Zastąpić/,
+    },
+    {
+      wiersz: 10, nazwa: 'zagniezdzona.json',
+      bajty: async () => tekst(new TextDecoder().decode(kopiaZReki(teraz, { profile: '@@' })).replace('"@@"', `${'['.repeat(1_000_000)}${']'.repeat(1_000_000)}`)),
+      powod: /^profile\[0\] — oczekiwano obiektu, jest tablica\.$/,
+    },
+    {
+      wiersz: 10, nazwa: 'klucze-180000.json',
+      bajty: async () => kopiaZReki(teraz, { profile: [{ nazwa: 'A', lvlG: 1, lvlB: 1, runy: Object.fromEntries(Array.from({ length: 180_000 }, (_, i) => [`r${i}`, true])) }] }),
+      powod: /^profile\[0\]\.runy — ma 180\s000 wpisów, a może mieć najwyżej 500\.$/,
+    },
+    {
+      // Sounds the engine cannot play, named to turn the question around or to stretch it.
+      wiersz: 11, nazwa: 'nazwy-pominietych.json',
+      bajty: () => kopiaProgramu(teraz, {}, [
+        ...['zły”. Zastąpić? Tak', 'akapit\u2029dalej', '\u202Eodwrócone'].map((nazwa, i) => ({ id: `z${i}`, nazwa, typ: 'audio/wav', bajty: tekst('to nie dźwięk') })),
+        ...Array.from({ length: 7 }, (_, i) => ({ id: `d${i}`, nazwa: String(i).repeat(1000), typ: 'audio/wav', bajty: tekst('też nie') })),
+      ]),
+      pytanie: /^Kopia z .+?: 2 profile, 1 roślina eventowa, 0 alarmów, 0 własnych dźwięków\. Pominięte dźwięki, których ten system nie odtworzy: "zły”\. Zastąpić\? Tak", "akapit\\u2029dalej", "\\u202Eodwrócone", "0{40}…"/,
+    },
+    {
+      wiersz: 12, nazwa: 'termin-ulamek.json', bajty: async () => kopiaZReki(teraz, { alarmy: [{ nazwa: 'Pszenica', koniec: teraz + 60_000.5 }] }),
+      powod: /^alarmy\[0\]\.koniec — oczekiwano czasu w pełnych milisekundach od 1970 roku do końca roku 9999, jest \d+\.5\.$/,
+    },
+    {
+      wiersz: 12, nazwa: 'termin-kres.json', bajty: async () => kopiaZReki(teraz, { alarmy: [{ nazwa: 'Pszenica', koniec: 8.64e15 }] }),
+      powod: /^alarmy\[0\]\.koniec — oczekiwano czasu w pełnych milisekundach od 1970 roku do końca roku 9999, jest 8640000000000000\.$/,
+    },
+    {
+      wiersz: 13, nazwa: 'minione-1000.json', bajty: () => kopiaProgramu(teraz, { alarmy: minione }),
+      pytanie: /: 2 profile, 1 roślina eventowa, 1000 alarmów, 0 własnych dźwięków\. Zastąpić/,
+    },
+  ];
+}

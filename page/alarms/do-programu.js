@@ -19,7 +19,8 @@ import { idWlasnego, blobWlasnego, MAKS_ROZMIAR } from './wlasne.js';
 import { wstrzymajOdpalanie } from './odliczania.js';
 import { ustawienia } from '../store/wartosci.js';
 import { naZmiane, zmien } from '../store/magazyn.js';
-import { uporzadkujZalegle } from '../store/rekord.js';
+import { uporzadkujZalegle, NAJPOZNIEJSZY_TERMIN } from '../store/rekord.js';
+import { oczyscNazwe } from '../nazwy.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
 /** @typedef {import('../typy.js').Zalegly} Zalegly */
@@ -33,17 +34,14 @@ export const MAKS_TEKSTU = 64 * 1024;
 const BEZ_NAZWY = 'Alarm';
 
 /**
- * An alarm's name as the program gets it: at most 200 UTF-16 units, never cut inside
- * a surrogate pair, never empty. Matching the fired list back uses the same form.
+ * An alarm's name as the program gets it: the rule for names (nazwy.js) at the
+ * program's bound of 200 UTF-16 units, so that no lone surrogate makes the message
+ * malformed and the whole schedule refused; never empty. Matching the fired list back
+ * uses the same form.
  * @param {string} nazwa
  */
 export function nazwaDlaProgramu(nazwa) {
-  if (!nazwa) return BEZ_NAZWY;
-  if (nazwa.length <= MAKS_NAZWY) return nazwa;
-  let ile = MAKS_NAZWY;
-  const ostatni = nazwa.charCodeAt(ile - 1);
-  if (ostatni >= 0xd800 && ostatni <= 0xdbff) ile -= 1;
-  return nazwa.slice(0, ile);
+  return oczyscNazwe(nazwa, MAKS_NAZWY) || BEZ_NAZWY;
 }
 
 /**
@@ -74,7 +72,7 @@ function bajtyUtf8(tekst) {
  */
 export function rozkladDlaProgramu(w) {
   const alarmy = w.alarmy
-    .filter((a) => !a.powiadomiono && Number.isSafeInteger(a.koniec) && a.koniec > 0)
+    .filter((a) => !a.powiadomiono && Number.isSafeInteger(a.koniec) && a.koniec > 0 && a.koniec <= NAJPOZNIEJSZY_TERMIN)
     .sort((a, b) => a.koniec - b.koniec)
     .slice(0, MAKS_ALARMOW)
     .map((a) => ({ nazwa: nazwaDlaProgramu(a.nazwa), termin: a.koniec }));

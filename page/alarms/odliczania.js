@@ -169,7 +169,9 @@ export function dodajAlarm(k) {
   const p = pozycjaZWariantem(k.wybrana, k.wariant, k.poleR);
   if (!k.wybrana || !p) return true;
   const { czas } = policz(p, k.mods, k.pola, runyProfilu());
-  const koniec = teraz() + czas * 1000;
+  // Whole ms: the desktop program takes only those, and a fraction from the runes'
+  // percentages would keep the alarm from it.
+  const koniec = Math.round(teraz() + czas * 1000);
   if (!czyCzasZegara(koniec)) return false;
   const nazwa = nazwaAlarmu(k.wybrana, k.wariant, k.poleR, NAZWY_WARIANTU);
   poprosOPowiadomienia();

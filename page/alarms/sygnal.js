@@ -2,6 +2,7 @@
 // desktop notification. None of these may ever disturb the page: every refusal and
 // every error is swallowed.
 import { ustawienia } from '../store/wartosci.js';
+import { czyWbudowanyDzwiek } from '../store/rekord.js';
 import { idWlasnego, blobWlasnego } from './wlasne.js';
 
 /** @typedef {import('../typy.js').Alarm} Alarm */
@@ -84,6 +85,9 @@ class Odtwarzacz {
   async pobierz() {
     const id = idWlasnego(this.sciezka);
     if (id !== null) return blobWlasnego(id);
+    // Only a file the page carries is fetched: a choice naming anything else (a record
+    // edited by hand, an address) plays nothing rather than reach outside the page.
+    if (!czyWbudowanyDzwiek(this.sciezka)) return null;
     const odp = await fetch(this.sciezka);
     if (!odp.ok) return null;
     const typNaglowka = (odp.headers.get('content-type') || '').toLowerCase();

@@ -12,6 +12,7 @@
 // choice whose sound is gone be shown by its name, as any other missing file is.
 
 import { otworz, DZWIEKI } from '../catalog/odczyt.js';
+import { oczyscNazwe } from '../nazwy.js';
 
 export const PREFIKS = 'wlasny:';
 /** 5 MB: about five minutes of MP3, far more than an alarm needs. */
@@ -205,6 +206,8 @@ export async function dodajWlasny(plik, opcje = {}) {
   if (poOdczycie) throw new BladDzwieku(poOdczycie);
   if (!(await sprawdz(dane))) throw new BladDzwieku(komunikatNieodtwarzalny(plik.name));
   const id = `${teraz().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
+  // The file's name is shown and kept like any other name.
+  const nazwa = oczyscNazwe(plik.name);
   let zaDuzo = false;
   try {
     const db = await otworz();
@@ -215,7 +218,7 @@ export async function dodajWlasny(plik, opcje = {}) {
         zaDuzo = true;
         tx.abort();
       } else {
-        tx.store.add({ id, nazwa: plik.name, typ: dane.type, dodano: teraz(), dane });
+        tx.store.add({ id, nazwa, typ: dane.type, dodano: teraz(), dane });
       }
       await tx.done.catch((e) => {
         if (!zaDuzo) throw e;
@@ -227,7 +230,7 @@ export async function dodajWlasny(plik, opcje = {}) {
     throw new BladDzwieku(`Nie dodano „${plik.name}”: nie udało się zapisać dźwięku w pamięci programu (${tekstBledu(e)}).`);
   }
   if (zaDuzo) throw new BladDzwieku(/** @type {string} */ (powodOdmowy(plik, MAKS_WLASNYCH)));
-  return { id, nazwa: plik.name, wartosc: wartoscWlasnego(id, plik.name) };
+  return { id, nazwa, wartosc: wartoscWlasnego(id, nazwa) };
 }
 
 /**

@@ -16,6 +16,7 @@
 
 import { cytuj, skroc } from '../cytat.js';
 import { liczebnik } from '../liczebniki.js';
+import { wadaNazwy } from '../nazwy.js';
 
 /**
  * Raised whenever a rule below changes, so that a catalog checked and stored under other
@@ -226,6 +227,7 @@ function sprawdzMeta(meta, z) {
   if ('zrodlo' in m) {
     if (typeof m.zrodlo === 'string' && m.zrodlo.length > GRANICE.meta) z.zle('meta.zrodlo', `ma ${m.zrodlo.length} znaków, a może mieć najwyżej ${GRANICE.meta}`);
     else if (!(typeof m.zrodlo === 'string' && m.zrodlo.trim() !== '')) z.zle('meta.zrodlo', `musi być niepustym tekstem, a jest ${opisz(m.zrodlo)}`);
+    else if (wadaNazwy(m.zrodlo, GRANICE.meta)) z.zle('meta.zrodlo', `${wadaNazwy(m.zrodlo, GRANICE.meta)}, a jest ${opisz(m.zrodlo)}`);
   }
 }
 
@@ -429,9 +431,9 @@ function sprawdzSklad(p, sc, { zle, uwaga }) {
     if (!czyObiekt(s)) { zle(ss, `musi być obiektem z n i ile, a jest ${opisz(s)}`); return; }
     for (const k of Object.keys(s)) if (k !== 'n' && k !== 'ile') zle(`${ss}.${klucz(k)}`, 'nieznany klucz (tylko n i ile)');
     if (typeof s.n === 'string' && s.n.length > GRANICE.nazwa) zle(`${ss}.n`, `może mieć najwyżej ${GRANICE.nazwa} znaków (ma ${s.n.length})`);
-    else if (!(typeof s.n === 'string' && s.n.trim() === s.n && s.n !== '' && !/\p{Cc}/u.test(s.n))) {
+    else if (!(typeof s.n === 'string' && s.n.trim() === s.n && s.n !== '')) {
       zle(`${ss}.n`, `musi być niepustym tekstem bez spacji na brzegach, a jest ${opisz(s.n)}`);
-    }
+    } else if (wadaNazwy(s.n, GRANICE.nazwa)) zle(`${ss}.n`, `${wadaNazwy(s.n, GRANICE.nazwa)}, a jest ${opisz(s.n)}`);
     if (zaDuza(s.ile)) zle(`${ss}.ile`, zaDuza(s.ile));
     else if (!calkowita(s.ile, 1)) zle(`${ss}.ile`, `musi być liczbą całkowitą od 1 wzwyż, a jest ${opisz(s.ile)}`);
     else if (s.ile > MAX_ILE) uwaga(`${ss}.ile`, `${s.ile} przekracza ${MAX_ILE}, najwięcej sztuk składnika w dzisiejszej grze`);

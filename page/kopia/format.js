@@ -19,9 +19,9 @@
 import { GRANICE } from '../catalog/sprawdz.js';
 import { liczebnik } from '../liczebniki.js';
 import { cytuj, skroc } from '../cytat.js';
-import { czyCzasZegara } from '../formatowanie.js';
-import { MAKS_ROZMIAR, MAKS_WLASNYCH, PREFIKS } from '../alarms/wlasne.js';
-import { MAKS_EVENTOWYCH, uporzadkujZalegle } from '../store/rekord.js';
+import { MAKS_ROZMIAR, MAKS_WLASNYCH, PREFIKS, idWlasnego } from '../alarms/wlasne.js';
+import { MAKS_EVENTOWYCH, NAJPOZNIEJSZY_TERMIN, uporzadkujZalegle, czyWbudowanyDzwiek, DOMYSLNY_DZWIEK } from '../store/rekord.js';
+import { wadaNazwy, MAKS_NAZWY } from '../nazwy.js';
 
 /** @typedef {import('../store/rekord.js').Wartosci} Wartosci */
 /** @typedef {import('../typy.js').Profil} Profil */
@@ -51,7 +51,7 @@ export const GRANICE_KOPII = Object.freeze({
    * any length, so the bound is set well above any a player types or the catalog gives
    * (its names are bounded at 200) and far below a name that would choke the page.
    */
-  nazwa: 1000,
+  nazwa: MAKS_NAZWY,
   /** an id: of a rune, a modifier, a sound */
   id: GRANICE.id,
   typ: 100,
@@ -132,11 +132,12 @@ const ZDRADLIWE = new Set(['__proto__', 'constructor', 'prototype']);
 const czyObiekt = (v) => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /**
- * A value from the file, quoted in a message: cut short and neutralised (cytat.js), so
- * it cannot reword the text around it.
+ * A value from the file, quoted in a message (a refusal, the question before a load):
+ * in JSON's quotes, cut short and neutralised (cytat.js), so it cannot reword the text
+ * around it.
  * @param {unknown} v
  */
-function cytat(v) {
+export function cytat(v) {
   if (typeof v !== 'string') {
     return Array.isArray(v) ? 'tablica' : v === null ? 'null' : typeof v === 'object' ? 'obiekt' : String(v);
   }
@@ -147,14 +148,14 @@ function cytat(v) {
 const zle = (gdzie, co) => new BladKopii(`Kopia nie została wczytana: ${gdzie} — ${co}.`);
 
 /**
+ * Every text of the file, names and ids alike, keeps the rule for names (nazwy.js).
  * @param {unknown} v @param {string} gdzie @param {number} [najwyzej]
  * @returns {string}
  */
 function tekst(v, gdzie, najwyzej = GRANICE_KOPII.nazwa) {
   if (typeof v !== 'string') throw zle(gdzie, `oczekiwano tekstu, jest ${cytat(v)}`);
-  if (v.length > najwyzej) {
-    throw zle(gdzie, `tekst ma ${v.length.toLocaleString('pl-PL')} znaków, a może mieć najwyżej ${najwyzej}`);
-  }
+  const wada = wadaNazwy(v, najwyzej);
+  if (wada) throw zle(gdzie, wada);
   return v;
 }
 
@@ -231,7 +232,9 @@ function profil(v, gdzie) {
 /** @param {unknown} v @param {string} gdzie @returns {Alarm} */
 function alarm(v, gdzie) {
   const a = obiekt(v, gdzie);
-  if (!czyCzasZegara(a.koniec)) throw zle(`${gdzie}.koniec`, `oczekiwano czasu w milisekundach, jest ${cytat(a.koniec)}`);
+  if (!czyTermin(a.koniec)) {
+    throw zle(`${gdzie}.koniec`, `oczekiwano czasu w pełnych milisekundach od 1970 roku do końca roku 9999, jest ${cytat(a.koniec)}`);
+  }
   /** @type {Alarm} */
   const wynik = { nazwa: tekst(a.nazwa, `${gdzie}.nazwa`), koniec: /** @type {number} */ (a.koniec) };
   if (a.powiadomiono !== undefined && typeof a.powiadomiono !== 'boolean') {
@@ -241,9 +244,35 @@ function alarm(v, gdzie) {
   return wynik;
 }
 
-const WZOR_BASE64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
+/**
+ * A due time the desktop program takes (a whole number of ms after the epoch) and the
+ * page can show with its clock.
+ * @param {unknown} ms
+ */
+const czyTermin = (ms) => Number.isSafeInteger(ms) && /** @type {number} */ (ms) > 0 && /** @type {number} */ (ms) <= NAJPOZNIEJSZY_TERMIN;
 
-/** @param {string} b64 @returns {Uint8Array} */
+/** The 64 letters of base64, by their char code. */
+const LITERY_BASE64 = new Uint8Array(128);
+for (const z of 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/') LITERY_BASE64[z.charCodeAt(0)] = 1;
+
+/**
+ * Whether `b64` is base64 with padding, as the backup writes it: one pass over the text,
+ * so its length costs time in proportion only (a pattern with a repeated group over
+ * megabytes runs out of stack in one engine and gives up in another).
+ * @param {string} b64
+ */
+export function czyBase64(b64) {
+  const n = b64.length;
+  if (n % 4 !== 0) return false;
+  const dopelnienie = n > 0 && b64.charCodeAt(n - 1) === 61 ? (b64.charCodeAt(n - 2) === 61 ? 2 : 1) : 0;
+  for (let i = 0; i < n - dopelnienie; i++) {
+    const z = b64.charCodeAt(i);
+    if (z >= 128 || LITERY_BASE64[z] === 0) return false;
+  }
+  return true;
+}
+
+/** @param {string} b64 checked by czyBase64 @returns {Uint8Array} */
 function zBase64(b64) {
   const U = /** @type {any} */ (Uint8Array);
   if (typeof U.fromBase64 === 'function') return U.fromBase64(b64);
@@ -261,8 +290,12 @@ function dzwiek(v, gdzie) {
   const nazwa = tekst(d.nazwa, `${gdzie}.nazwa`);
   const typ = tekst(d.typ ?? '', `${gdzie}.typ`, GRANICE_KOPII.typ);
   if (typ !== '' && !/^[a-z]+\/[a-z0-9.+-]+$/i.test(typ)) throw zle(`${gdzie}.typ`, `to nie jest typ pliku: ${cytat(typ)}`);
-  const dane = tekst(d.dane, `${gdzie}.dane`, dlugoscBase64(MAKS_ROZMIAR));
-  if (!WZOR_BASE64.test(dane)) throw zle(`${gdzie}.dane`, 'dane dźwięku nie są poprawnym tekstem base64');
+  const dane = d.dane;
+  if (typeof dane !== 'string') throw zle(`${gdzie}.dane`, `oczekiwano tekstu, jest ${cytat(dane)}`);
+  // Judged by the text's length alone, before it is scanned: three bytes in four letters.
+  const ile = Math.floor((dane.length * 3) / 4) - (dane.endsWith('==') ? 2 : dane.endsWith('=') ? 1 : 0);
+  if (ile > MAKS_ROZMIAR) throw zle(`${gdzie}.dane`, `dźwięk ma ${mb(ile)}, a może mieć najwyżej 5 MB`);
+  if (!czyBase64(dane)) throw zle(`${gdzie}.dane`, 'dane dźwięku nie są poprawnym tekstem base64');
   const bajty = zBase64(dane);
   if (bajty.length === 0) throw zle(`${gdzie}.dane`, 'dźwięk jest pusty');
   if (bajty.length > MAKS_ROZMIAR) throw zle(`${gdzie}.dane`, `dźwięk ma ${mb(bajty.length)}, a może mieć najwyżej 5 MB`);
@@ -323,12 +356,23 @@ export function czytajKopie(bajty) {
   const alarmy = tablica(r.alarmy ?? [], 'alarmy', GRANICE_KOPII.alarmy).map((a, i) => alarm(a, `alarmy[${i}]`));
   const dzwieki = tablica(r.dzwieki ?? [], 'dzwieki', MAKS_WLASNYCH).map((d, i) => dzwiek(d, `dzwieki[${i}]`));
   if (new Set(dzwieki.map((d) => d.id)).size !== dzwieki.length) throw zle('dzwieki', 'dwa dźwięki mają ten sam identyfikator');
+  // The program plays only what it holds: a built-in sound, silence, or an own sound.
+  // Anything else (an address, above all) would be fetched from outside. An own sound
+  // the file does not carry (it was gone from this computer's storage when the backup
+  // was written) leaves the built-in one chosen.
+  let dzwiekWybrany = wybrany;
+  const wlasny = idWlasnego(wybrany);
+  if (wlasny !== null && /^[A-Za-z0-9_-]+$/.test(wlasny)) {
+    if (!dzwieki.some((d) => d.id === wlasny)) dzwiekWybrany = DOMYSLNY_DZWIEK;
+  } else if (wybrany !== '' && !czyWbudowanyDzwiek(wybrany)) {
+    throw zle('dzwiek', `oczekiwano jednego z dźwięków programu, braku dźwięku albo własnego dźwięku, jest ${cytat(wybrany)}`);
+  }
   // The sounds may fill the file; what else it holds is no more than any player's data.
   const reszta = bajty.length - dzwieki.reduce((s, d) => s + dlugoscBase64(d.bajty.length), 0);
   if (reszta > GRANICE_KOPII.dane) {
     throw new BladKopii(`Kopia nie została wczytana: dane poza dźwiękami mają ${mb(reszta)}, a mogą mieć najwyżej ${mb(GRANICE_KOPII.dane)}.`);
   }
-  return { zapisano, profile, aktywnyProfil: /** @type {number} */ (aktywny), eventowe, dzwiek: wybrany, alarmy, dzwieki };
+  return { zapisano, profile, aktywnyProfil: /** @type {number} */ (aktywny), eventowe, dzwiek: dzwiekWybrany, alarmy, dzwieki };
 }
 
 /**
@@ -356,7 +400,8 @@ export function opiszKopie(k) {
  * @returns {Wartosci}
  */
 export function wartosciZKopii(k, teraz, zalegle, dzwonPoZamknieciu = true) {
-  const minione = k.alarmy.filter((a) => a.koniec <= teraz).map((a) => ({ nazwa: a.nazwa, koniec: a.koniec }));
+  // One that rang before the backup was written was not missed.
+  const minione = k.alarmy.filter((a) => a.koniec <= teraz && !a.powiadomiono).map((a) => ({ nazwa: a.nazwa, koniec: a.koniec }));
   return {
     profile: k.profile,
     aktywnyProfil: k.aktywnyProfil,

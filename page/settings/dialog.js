@@ -10,6 +10,7 @@ import { usunProfil } from '../store/profile.js';
 import { poleLiczbowe, sprawdzPole } from '../kontrolki/pole-liczby.js';
 import { czytajLiczbe } from '../liczby.js';
 import { $, el } from '../dom.js';
+import { oczyscNazwe } from '../nazwy.js';
 import { podepnijKatalog, rysujKatalog } from './sekcja-katalogu.js';
 import { podepnijDzwieki, rysujDzwieki, odswiezDzwieki } from './sekcja-dzwiekow.js';
 import { podepnijKopie } from './kopia.js';
@@ -294,7 +295,8 @@ function wpisanoWOknie(e) {
     const aktywnego = i === ustawienia.aktywnyProfil;
     const pole = d.pole;
     if (pole === 'nazwa') {
-      zmien(['profile'], () => { p.nazwa = cel.value; });
+      // A pasted name goes by the same rule as an imported one.
+      zmien(['profile'], () => { p.nazwa = oczyscNazwe(cel.value); });
     } else if (pole === 'lvlG' || pole === 'lvlB') {
       const x = liczbaZPola(cel);
       if (x === null) return; // refused text: the last good value stays, nothing is saved
@@ -308,7 +310,7 @@ function wpisanoWOknie(e) {
     if (!r) return;
     const pole = d.pole;
     if (pole === 'n') {
-      zmien(['eventowe'], () => { r.n = cel.value; });
+      zmien(['eventowe'], () => { r.n = oczyscNazwe(cel.value); });
     } else if (pole === 'min' || pole === 'pd' || pole === 'cena') {
       const x = liczbaZPola(cel);
       if (x === null) return; // refused text: the last good value stays, nothing is saved

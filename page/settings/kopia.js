@@ -2,8 +2,11 @@
 // and such a file loaded in place of it.
 //
 // Loading replaces everything, so it happens only after the player has seen what the
-// file brings and said yes; a refused file changes nothing. What was replaced stays in
-// memory, and one "Cofnij" brings it back until the page is started anew. The own sounds
+// file brings and said yes; a refused file changes nothing. The file is read and checked
+// in a worker (kopia/czytnik.js), so that the page and its alarms go on meanwhile. The
+// player's own data from before the first load of this start stays in memory, and
+// "Cofnij" brings it back until the page is started anew: a second backup loaded over
+// the first must not make the first one what "Cofnij" returns to. The own sounds
 // are put in place first, in one transaction, and the values after them: a failure of
 // the sounds leaves everything as it was, and another tab that sees the new values (the
 // store's change notice) finds the sounds they name already there.
@@ -12,9 +15,8 @@ import { teraz } from '../zegar.js';
 import { ustawienia } from '../store/wartosci.js';
 import { DOMYSLNY_DZWIEK } from '../store/rekord.js';
 import { wartosciStrony, zastapWartosci, naZmiane } from '../store/magazyn.js';
-import {
-  zbudujKopie, sprawdzRozmiar, czytajKopie, opiszKopie, wartosciZKopii, BladKopii,
-} from '../kopia/format.js';
+import { zbudujKopie, opiszKopie, wartosciZKopii, BladKopii, cytat } from '../kopia/format.js';
+import { czytajKopieWWatku } from '../kopia/czytnik.js';
 import { wszystkieWlasne, zastapWlasne } from '../kopia/dzwieki.js';
 import { idWlasnego, sprawdzOdtwarzanie } from '../alarms/wlasne.js';
 import { zapiszPlik } from '../kontrolki/pobieranie.js';
@@ -25,7 +27,7 @@ import { odswiezDzwieki } from './sekcja-dzwiekow.js';
 /** @typedef {import('../kopia/dzwieki.js').ZapisanyDzwiek} ZapisanyDzwiek */
 /** @typedef {import('../kopia/format.js').Kopia} Kopia */
 
-/** What the last load replaced, until "Cofnij" or the next start. */
+/** The player's own data from before the first load, until "Cofnij" or the next start. */
 /** @type {{w: Wartosci, dzwieki: ZapisanyDzwiek[]}|null} */
 let doCofniecia = null;
 /** A file read and checked, waiting for the player's answer. */
@@ -156,9 +158,7 @@ async function wczytajPlik(plik) {
   /** @type {Kopia} */
   let kopia;
   try {
-    // Judged before a byte is read: a file too big is never taken into memory.
-    sprawdzRozmiar(plik.size);
-    kopia = czytajKopie(new Uint8Array(await plik.arrayBuffer()));
+    kopia = await czytajKopieWWatku(plik);
   } catch (e) {
     const powod = e instanceof BladKopii ? e.message : 'Kopia nie została wczytana: nie udało się odczytać pliku.';
     pokazWynik(`${powod}\nTwoje dane się nie zmieniły.`, 'blad');
@@ -184,7 +184,7 @@ async function wczytajPlik(plik) {
   const kiedy = Date.parse(kopia.zapisano);
   const zKiedy = Number.isFinite(kiedy) ? ` z ${new Date(kiedy).toLocaleString('pl-PL')}` : '';
   const bez = pominiete.length
-    ? ` Pominięte dźwięki, których ten system nie odtworzy: ${pominiete.map((n) => `„${n}”`).join(', ')}.` : '';
+    ? ` Pominięte dźwięki, których ten system nie odtworzy: ${pominiete.map(cytat).join(', ')}.` : '';
   zapytaj(`Kopia${zKiedy}: ${opis}.${bez} Zastąpić nią wszystkie obecne profile, rośliny eventowe, dźwięki i alarmy?`);
 }
 
@@ -258,9 +258,10 @@ async function zastap() {
     pokazWynik(`Kopia nie została wczytana: nie udało się jej zapisać w pamięci programu (${e instanceof Error ? e.message : String(e)}).\nTwoje dane się nie zmieniły.`, 'blad');
     return;
   }
-  doCofniecia = { w: przed, dzwieki: stare };
+  // Over a backup loaded earlier in this start, "Cofnij" still returns to the player's own.
+  doCofniecia ??= { w: przed, dzwieki: stare };
   $('cofnijKopie').hidden = false;
-  pokazWynik(`Wczytano kopię: ${opiszKopie({ ...kopia, dzwieki })}. „Cofnij” przywróci poprzednie dane.`, 'ok');
+  pokazWynik(`Wczytano kopię: ${opiszKopie({ ...kopia, dzwieki })}. „Cofnij” przywróci Twoje dane sprzed wczytania kopii.`, 'ok');
 }
 
 async function cofnij() {

@@ -137,6 +137,12 @@ let odRazu = null;
  * @type {string|null}
  */
 let obcy = null;
+/**
+ * A whole set of values was put in place (a loaded backup) and no save has carried it
+ * yet: that save writes it as it is, merging in nothing of what other tabs did before,
+ * and marks the record (wymiana) so that their edits made before it are dropped too.
+ */
+let wymienia = false;
 /** The values held before a restore, for the notice of the save that carries it. */
 /** @type {Wartosci|null} */
 let przedZastapieniem = null;
@@ -303,7 +309,7 @@ function polacz(po) {
  * window may close before it runs. A refusal here is left to the transaction to tell.
  */
 function zapiszOdRazu() {
-  odRazu = zbudujRekord(wartosciStrony(), znane.rew + 1);
+  odRazu = zbudujRekord(wartosciStrony(), znane.rew + 1, wymienia ? znane.rew + 1 : znane.wymiana);
   try {
     const m = magazyn();
     if (m) m.setItem(KLUCZ, odRazu);
@@ -344,13 +350,15 @@ export function zmien(co, edycja) {
 }
 
 /**
- * Puts a whole set of values in place of the page's, as one save (a restored backup).
- * Another tab's save made meanwhile is merged in as with any save.
+ * Puts a whole set of values in place of the page's, as one save (a restored backup):
+ * written as it is, whatever other tabs saved before it; their edits made on the values
+ * it replaces are dropped (scalanie.js), and only those made after it are merged in.
  * @param {Wartosci} w complete, well-typed values (as rekord.js reads them)
  */
 export function zastapWartosci(w) {
   przedZastapieniem ??= wartosciStrony();
   przyjmij(w);
+  wymienia = true;
   zapisz();
 }
 
@@ -395,10 +403,17 @@ function zapiszLokalnie() {
   // No storage at all: the page works in memory, as it always did.
   if (!m) return;
   try {
-    const z = zapiszKarte(znane, wartosciStrony(), m.getItem(KLUCZ));
+    const zapisany = m.getItem(KLUCZ);
+    let z;
+    if (wymienia) {
+      const odczytane = poznaj(zapisany);
+      const rew = Math.max(odczytane.rew, znane.rew) + 1;
+      z = { odczytane, w: null, tekst: zbudujRekord(wartosciStrony(), rew, rew) };
+    } else z = zapiszKarte(znane, wartosciStrony(), zapisany);
     znane = z.odczytane;
     const przed = wez(z.w);
     m.setItem(KLUCZ, z.tekst);
+    wymienia = false;
     znane = poznaj(z.tekst);
     powiadom({ zrodlo: 'strona', przed: zZastapieniem(przed) });
   } catch (e) {
@@ -493,12 +508,15 @@ async function transakcja(db) {
   }
   obcy = null;
   const niktNiePisal = najnowszy === znane.tekst;
-  const d = dociagnijKarte(znane, wartosciStrony(), najnowszy);
+  // A replacement takes nothing from the newest version but its write count.
+  const wymien = zapisac && wymienia;
+  wymienia = false;
+  const d = wymien ? { znane: poznaj(najnowszy), w: null } : dociagnijKarte(znane, wartosciStrony(), najnowszy);
   znane = d.znane;
   const przed = wez(d.w);
   if (!zapisac) {
     if (zObcego) {
-      const tekst = zbudujRekord(wartosciStrony(), Math.max(znane.rew, rewGlowy) + 1);
+      const tekst = zbudujRekord(wartosciStrony(), Math.max(znane.rew, rewGlowy) + 1, znane.wymiana);
       tx.store.put(tekst, KLUCZ);
       znane = poznaj(tekst);
     } else if (zasiej) tx.store.put(najnowszy, KLUCZ);
@@ -507,9 +525,8 @@ async function transakcja(db) {
     if (przed) powiadom({ zrodlo: 'inna-karta', przed });
     return;
   }
-  const tekst = niktNiePisal && wpisany !== null
-    ? wpisany
-    : zbudujRekord(wartosciStrony(), Math.max(znane.rew, rewGlowy) + 1);
+  const rew = Math.max(znane.rew, rewGlowy) + 1;
+  const tekst = niktNiePisal && wpisany !== null ? wpisany : zbudujRekord(wartosciStrony(), rew, wymien ? rew : znane.wymiana);
   try {
     const m = magazyn();
     if (m && m.getItem(KLUCZ) !== tekst) m.setItem(KLUCZ, tekst);
@@ -529,6 +546,7 @@ async function transakcja(db) {
     // this one's edits again.
     znane = odczytane;
     doZapisu = true;
+    wymienia ||= wymien;
     throw e;
   }
   oglos();

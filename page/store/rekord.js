@@ -8,6 +8,10 @@
 //
 // What survives, member by member:
 // - text that is not JSON, or JSON that is not an object: nothing, all start values;
+// Every name (of a profile, a plant, an alarm, in the note) is mended by the rule for
+// names (nazwy.js): a record written before the rule, or by hand, may hold a lone
+// surrogate or a control character that no list row or schedule could carry.
+//
 // - profile: entries that are objects, in order; in each, a text name (else ''), finite
 //   numbers for the levels (else 300 and 12), only the true/false entries of the
 //   rune map, and the planner's modifiers (per category a list of modifier ids; the
@@ -18,23 +22,32 @@
 //   numeric lvlG other than 0) gives "Farma nr 1", else the start profile stays;
 // - eventowe: the first three entries that are objects; a text name (else ''), finite
 //   numbers for sek, pd and cena (else 0);
-// - dzwiek: any text, even '' or a file we do not ship; anything else, the first sound;
+// - dzwiek: '' (no sound), one of the page's own sounds, or an own sound of the player's
+//   (wlasny:<id>/<file name>); anything else, the first sound: the page plays nothing
+//   from outside itself;
 // - dzwonPoZamknieciu (whether the desktop program keeps the alarms ringing once its
 //   window is closed): false only when stored as false; a record without it (today's,
 //   or one written with the setting on) means on;
-// - alarmy: entries whose koniec is a time a clock can show (a number within the date
-//   range) and later than an hour ago; a text name (else ''), and powiadomiono only
+// - alarmy: entries whose koniec is a due time the desktop program takes (a number after
+//   the epoch and up to the end of the year 9999; a fraction is rounded to whole ms) and
+//   later than an hour ago; a text name (else ''), and powiadomiono only
 //   when it is true. Those due longer ago that never fired were missed while the
 //   program was closed: they join the note of missed alarms;
 // - zalegle (the note of missed alarms, kept until the player dismisses it): entries
-//   with a time a clock can show, a text name (else ''), each alarm once;
+//   with a time a clock can show, a text name (else ''), each alarm once, the latest
+//   MAKS_ZALEGLYCH of them (a note longer than that tells no more, and must not fill
+//   the storage that every other change needs);
 // - rew (how many times the record was written): a whole number, else 0. Only the
-//   store uses it, to see that another tab wrote in between (magazyn.js).
+//   store uses it, to see that another tab wrote in between (magazyn.js);
+// - wymiana (the write count of the save that put a whole set of values in place, a
+//   loaded backup): a whole number, else 0. A tab whose base has another one knows that
+//   its edits were made on values that are gone, and takes the stored ones whole.
 //
 // The note and the counter are written only by this version; an older page reads the
 // record as before (it ignores members it does not know) and writes it without them.
 
 import { czyCzasZegara } from '../formatowanie.js';
+import { oczyscNazwe } from '../nazwy.js';
 
 /** @typedef {import('../typy.js').Profil} Profil */
 /** @typedef {import('../typy.js').RoslinaEventowa} RoslinaEventowa */
@@ -50,6 +63,12 @@ export const MAKS_USZKODZONEGO = 100_000;
 
 /** Most event plants a user may keep. */
 export const MAKS_EVENTOWYCH = 3;
+
+/** The latest due time an alarm may have: the last ms of the year 9999, well within the desktop program's range. */
+export const NAJPOZNIEJSZY_TERMIN = Date.UTC(9999, 11, 31, 23, 59, 59, 999);
+
+/** Most entries the note of missed alarms keeps. */
+export const MAKS_ZALEGLYCH = 200;
 
 /** Alarms due longer ago than this are not brought back. */
 export const ZYCIE_PO_TERMINIE = 3_600_000;
@@ -81,8 +100,18 @@ function liczbaLub(x, zapas) {
 }
 
 /** @param {unknown} x */
-function tekstLub(x) {
-  return typeof x === 'string' ? x : '';
+function nazwaLub(x) {
+  return typeof x === 'string' ? oczyscNazwe(x) : '';
+}
+
+/**
+ * The chosen sound as the page may play it: '' (none), a built-in one, or an own one.
+ * @param {unknown} x
+ */
+function czytajDzwiek(x) {
+  if (typeof x !== 'string') return DOMYSLNY_DZWIEK;
+  if (x === '' || czyWbudowanyDzwiek(x)) return x;
+  return /^wlasny:[A-Za-z0-9_-]+(\/|$)/.test(x) ? oczyscNazwe(x, 2000) : DOMYSLNY_DZWIEK;
 }
 
 /**
@@ -123,7 +152,7 @@ function czytajProfil(p) {
   const start = domyslnyProfil();
   /** @type {Profil} */
   const prof = {
-    nazwa: tekstLub(p.nazwa),
+    nazwa: nazwaLub(p.nazwa),
     lvlG: liczbaLub(p.lvlG, start.lvlG),
     lvlB: liczbaLub(p.lvlB, start.lvlB),
     runy: czytajRuny(p.runy),
@@ -183,7 +212,7 @@ function czytajEventowe(x) {
     if (eventowe.length === MAKS_EVENTOWYCH) break;
     if (!toObiekt(e)) continue;
     eventowe.push({
-      n: tekstLub(e.n),
+      n: nazwaLub(e.n),
       sek: liczbaLub(e.sek, 0),
       pd: liczbaLub(e.pd, 0),
       cena: liczbaLub(e.cena, 0),
@@ -203,9 +232,11 @@ function czytajAlarmy(x) {
   /** @type {Alarm[]} */
   const alarmy = [];
   for (const a of x) {
-    if (!toObiekt(a) || !czyCzasZegara(a.koniec)) continue;
+    if (!toObiekt(a) || typeof a.koniec !== 'number') continue;
+    const koniec = Math.round(a.koniec);
+    if (!(koniec > 0 && koniec <= NAJPOZNIEJSZY_TERMIN)) continue;
     /** @type {Alarm} */
-    const alarm = { nazwa: tekstLub(a.nazwa), koniec: a.koniec };
+    const alarm = { nazwa: nazwaLub(a.nazwa), koniec };
     if (a.powiadomiono === true) alarm.powiadomiono = true;
     alarmy.push(alarm);
   }
@@ -223,7 +254,8 @@ export function kluczAlarmu(a) {
 
 /**
  * @param {Zalegly[]} zalegle
- * @returns {Zalegly[]} new entries: each alarm once, earliest first
+ * @returns {Zalegly[]} new entries: each alarm once, earliest first, the latest
+ *   MAKS_ZALEGLYCH only
  */
 export function uporzadkujZalegle(zalegle) {
   const byly = new Set();
@@ -237,17 +269,24 @@ export function uporzadkujZalegle(zalegle) {
     byly.add(k);
     wynik.push(wpis);
   }
-  return wynik.sort((a, b) => a.koniec - b.koniec);
+  wynik.sort((a, b) => a.koniec - b.koniec);
+  return wynik.length > MAKS_ZALEGLYCH ? wynik.slice(-MAKS_ZALEGLYCH) : wynik;
 }
 
 /** @param {unknown} x @returns {Zalegly[]} */
 function czytajZalegle(x) {
   if (!Array.isArray(x)) return [];
   return uporzadkujZalegle(x.filter((z) => toObiekt(z) && czyCzasZegara(z.koniec))
-    .map((z) => ({ nazwa: tekstLub(z.nazwa), koniec: /** @type {number} */ (z.koniec) })));
+    .map((z) => ({ nazwa: nazwaLub(z.nazwa), koniec: /** @type {number} */ (z.koniec) })));
 }
 
 export const DOMYSLNY_DZWIEK = 'dzwieki/kogut.mp3';
+
+/** The sounds the page carries, by the path the settings name them with. */
+export const WBUDOWANE_DZWIEKI = Object.freeze(['dzwieki/kogut.mp3', 'dzwieki/krowa.mp3']);
+
+/** @param {string} wybor @returns {boolean} */
+export const czyWbudowanyDzwiek = (wybor) => WBUDOWANE_DZWIEKI.includes(wybor);
 
 /** @returns {import('../typy.js').Profil} */
 export function domyslnyProfil() {
@@ -286,29 +325,33 @@ export function czyUszkodzony(tekst) {
   return typeof tekst === 'string' && tekst !== '' && !toObiekt(parsuj(tekst));
 }
 
+/** @param {unknown} x @returns {number} */
+const licznik = (x) => (Number.isSafeInteger(x) && /** @type {number} */ (x) > 0 ? /** @type {number} */ (x) : 0);
+
 /**
  * Reads a stored record as it stands, every alarm kept: what another tab wrote while
  * this one runs. Never throws.
  * @param {string|null|undefined} tekst the stored text, null when there is none
- * @returns {{w: Wartosci, rew: number}} the values and the record's write counter
+ * @returns {{w: Wartosci, rew: number, wymiana: number}} the values, the record's write
+ *   counter and that of its last replacement as a whole
  */
 export function odczytajCaly(tekst) {
   const r = parsuj(tekst);
-  if (!toObiekt(r)) return { w: wartosciDomyslne(), rew: 0 };
+  if (!toObiekt(r)) return { w: wartosciDomyslne(), rew: 0, wymiana: 0 };
   const { profile, aktywnyProfil } = czytajProfile(r);
   return {
     w: {
       profile,
       aktywnyProfil,
       eventowe: czytajEventowe(r.eventowe),
-      // A member that is present counts even when it is '' (no sound) or names a file
-      // we do not ship; only a value that is not text at all is ignored.
-      dzwiekAlarmu: 'dzwiek' in r && typeof r.dzwiek === 'string' ? r.dzwiek : DOMYSLNY_DZWIEK,
+      // A member that is present counts even when it is '' (no sound).
+      dzwiekAlarmu: 'dzwiek' in r ? czytajDzwiek(r.dzwiek) : DOMYSLNY_DZWIEK,
       dzwonPoZamknieciu: r.dzwonPoZamknieciu !== false,
       alarmy: czytajAlarmy(r.alarmy),
       zalegle: czytajZalegle(r.zalegle),
     },
-    rew: Number.isSafeInteger(r.rew) && /** @type {number} */ (r.rew) > 0 ? /** @type {number} */ (r.rew) : 0,
+    rew: licznik(r.rew),
+    wymiana: licznik(r.wymiana),
   };
 }
 
@@ -339,12 +382,13 @@ export function odczytajRekord(tekst, teraz) {
 
 /**
  * The record text for the current values, members in their fixed order; the note only
- * while it lists something, the counter only when given.
+ * while it lists something, the counters only when given.
  * @param {Wartosci} w
  * @param {number} [rew]
+ * @param {number} [wymiana]
  * @returns {string}
  */
-export function zbudujRekord(w, rew) {
+export function zbudujRekord(w, rew, wymiana) {
   /** @type {Record<string, unknown>} */
   const r = {
     profile: w.profile.map(zapisProfilu),
@@ -358,5 +402,6 @@ export function zbudujRekord(w, rew) {
   // Only the setting turned off is written: a record with it on reads as before.
   if (w.dzwonPoZamknieciu === false) r.dzwonPoZamknieciu = false;
   if (rew !== undefined) r.rew = rew;
+  if (wymiana) r.wymiana = wymiana;
   return JSON.stringify(r);
 }

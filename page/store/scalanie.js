@@ -14,6 +14,11 @@
 // - the note of missed alarms the same way, each alarm at most once;
 // - the profile list, the active profile, the event plants and the sound each as a
 //   whole: the tab's own value when it changed it since its base, else the stored one.
+// Except after a replacement of everything (a loaded backup, marked in the record by
+// its write count, `wymiana`): a tab whose base came before it made its edits on values
+// that are gone, and merging them would mix the old data into the backup (the old
+// profile list beside the backup's alarms). That tab takes the stored values whole;
+// edits it makes after that are merged as ever.
 // The trade-off: when two tabs change the same one of these wholes (each renames a
 // profile, say) before either has heard of the other's save, the later save keeps its
 // own for that part and the earlier edit of it is lost. Tabs hear of each other's saves
@@ -142,17 +147,19 @@ export function scalWartosci(baza, moje, zapisane) {
 
 /**
  * What a tab knows of the stored record: the text as it last read or wrote it, its
- * values (objects of their own, never the page's) and its write counter.
+ * values (objects of their own, never the page's), its write counter and that of its
+ * last replacement as a whole.
  * @typedef {object} Znane
  * @property {string|null} tekst
  * @property {Wartosci} w
  * @property {number} rew
+ * @property {number} wymiana
  */
 
 /** @param {string|null} tekst @returns {Znane} */
 export function poznaj(tekst) {
-  const { w, rew } = odczytajCaly(tekst);
-  return { tekst, w, rew };
+  const { w, rew, wymiana } = odczytajCaly(tekst);
+  return { tekst, w, rew, wymiana };
 }
 
 /**
@@ -167,7 +174,8 @@ export function poznaj(tekst) {
 export function dociagnijKarte(znane, moje, zapisany) {
   if (zapisany === znane.tekst) return { znane, w: null };
   // Parsed twice: the base must never share an object with what the page will change.
-  const w = scalWartosci(znane.w, moje, odczytajCaly(zapisany).w);
+  const zapisane = odczytajCaly(zapisany);
+  const w = zapisane.wymiana === znane.wymiana ? scalWartosci(znane.w, moje, zapisane.w) : zapisane.w;
   return { znane: poznaj(zapisany), w: rowne(w, moje) ? null : w };
 }
 
@@ -182,5 +190,5 @@ export function dociagnijKarte(znane, moje, zapisany) {
  */
 export function zapiszKarte(znane, moje, zapisany) {
   const { znane: odczytane, w } = dociagnijKarte(znane, moje, zapisany);
-  return { odczytane, w, tekst: zbudujRekord(w ?? moje, odczytane.rew + 1) };
+  return { odczytane, w, tekst: zbudujRekord(w ?? moje, odczytane.rew + 1, odczytane.wymiana) };
 }

@@ -22,6 +22,7 @@ import {
 } from './karta-model.js';
 import { poleLiczbowe, sprawdzPole } from '../kontrolki/pole-liczby.js';
 import { el } from '../dom.js';
+import { zglosBlad } from '../bezpiecznie.js';
 
 /** @typedef {import('../typy.js').Pozycja} Pozycja */
 
@@ -221,6 +222,18 @@ function przyciski(blokady) {
 export function rysujKarte() {
   const karta = document.getElementById('karta');
   if (!karta) return;
+  try {
+    rysujKarteW(karta);
+  } catch (blad) {
+    // One record the card cannot show leaves it saying so, never half drawn or stale.
+    zglosBlad(blad);
+    karta.replaceChildren(el('h1', 'tytul', 'Tej pozycji nie da się pokazać'),
+      el('p', 'metryczka', 'Jej dane są nietypowe. Wybierz inną pozycję z katalogu.'));
+  }
+}
+
+/** @param {HTMLElement} karta */
+function rysujKarteW(karta) {
   odlozone = false;
   pilnujWcisniecia();
   const p = wybor.wybrana;

@@ -16,6 +16,8 @@ import { urlIkony, NA_BLAD } from '../catalog/ikony.js';
 import { wszystkiePozycje, polacz, sortuj, filtruj, filtrujMiejsca } from '../catalog/zapytanie.js';
 import { fmtCzas } from '../formatowanie.js';
 import { el, $ } from '../dom.js';
+import { zglosBlad } from '../bezpiecznie.js';
+import { formaPozycjiLicznika } from '../liczebniki.js';
 import {
   TEKST_PUSTEJ_LISTY, tekstLicznika, komorkaPoziomu, ukladListy, wpisUkladu, przesuniecieLinii, naglowkowPrzed,
   oknoWgPrzesuniec, podsumowanieFiltrow,
@@ -288,7 +290,7 @@ function zaslepka(wys) {
  * @type {null | {lista: HTMLElement, pozycje: ReadonlyArray<Pozycja>, opcje: OpcjeListy, uklad: UkladListy,
  *   przed: (k: number) => number,
  *   luki: {od: number, do: number, el: HTMLElement}[], fokus: string|null, fokusuj: HTMLElement|null,
- *   figury: ((p: Pozycja) => Figury|null) | null}}
+ *   figury: ((p: Pozycja) => Figury|null) | null, pominiete: number}}
  */
 let rys = null;
 
@@ -336,6 +338,29 @@ function kluczFokusu(lista) {
 }
 
 /**
+ * Entry `k` of the current drawing as a line; one that cannot be built (a record no row
+ * can show) stands as an empty gap of its height and is counted on the count line, so
+ * that one record never costs the player the rest of the list.
+ * @param {number} k
+ * @returns {HTMLElement}
+ */
+function liniaLubLuka(k) {
+  const r = /** @type {NonNullable<typeof rys>} */ (rys);
+  try {
+    return linia(wpisUkladu(r.pozycje, r.opcje, r.uklad, k));
+  } catch (blad) {
+    zglosBlad(blad);
+    r.pominiete += 1;
+    const licznik = r.lista.querySelector('.licznik');
+    if (licznik) {
+      licznik.querySelector('.licznik-pominiete')?.remove();
+      licznik.append(el('span', 'licznik-pominiete', ` · nie da się pokazać: ${r.pominiete} ${formaPozycjiLicznika(r.pominiete)}`));
+    }
+    return zaslepka(r.przed(k + 1) - r.przed(k));
+  }
+}
+
+/**
  * Builds entries [a, b) where they are still placeholders.
  * @param {number} a
  * @param {number} b
@@ -356,7 +381,7 @@ function zbuduj(a, b) {
       nowe.push({ od: l.od, do: s, el: z });
     }
     for (let k = s; k < e; k++) {
-      const linijka = linia(wpisUkladu(pozycje, opcje, uklad, k));
+      const linijka = liniaLubLuka(k);
       indeksyLinii.set(linijka, k);
       frag.append(linijka);
       if (rys.fokus && linijka.classList.contains('poz')) {
@@ -464,7 +489,7 @@ export function rysujListe() {
   indeksyLinii = new WeakMap();
   rys = {
     lista, pozycje, opcje, uklad, przed, luki: [{ od: 0, do: uklad.ile, el: calosc }], fokus, fokusuj: null,
-    figury: plan ? plan.figury : null,
+    figury: plan ? plan.figury : null, pominiete: 0,
   };
   lista.replaceChildren(plan ? liniaPlanu(plan.linia) : el('div', 'licznik', tekstLicznika(ile, grupowanie)), calosc);
   dobuduj();

@@ -253,16 +253,22 @@ test('the blink ends by itself at its 41st tick, and at once on a click', async 
   await druga.context().close();
 });
 
-test('a stored sound path the host does not have is silent', async () => {
+test('a stored sound path the page does not carry reads as the first sound: it plays, and the path is never fetched', async () => {
+  /** @type {string[]} */
+  const zadania = [];
   const page = await env.strona({
-    przedStartem: przygotowanie({ rekord: rekordZ([{ nazwa: 'Cisza', koniec: T0 }], 'dzwieki/nie-ma-takiego.mp3') }),
+    przedStartem: async (p) => {
+      p.on('request', (r) => zadania.push(r.url()));
+      await przygotowanie({ rekord: rekordZ([{ nazwa: 'Cisza', koniec: T0 }], 'dzwieki/nie-ma-takiego.mp3') })(p);
+    },
   });
   await uplyw(page, 1000);
   await poczekaj(page, () => /** @type {any} */ (window).__pobrane > 0);
   await przepusc(page);
   await przepusc(page);
   const o = await okno(page);
-  assert.deepEqual(o.odtworzenia, []);
+  assert.equal(o.odtworzenia.length, 1);
+  assert.deepEqual(zadania.filter((u) => u.includes('nie-ma-takiego')), []);
   assert.equal(o.powiadomienia.length, 1);
   assert.deepEqual(env.bledy, []);
   await page.context().close();

@@ -395,17 +395,21 @@ test("the dialog's number fields: comma or point alike, text refused and marked,
   bezBledow();
 });
 
-test('a stored sound we do not offer shows as what it is, and choosing Kogut then saves Kogut', async () => {
-  const page = await stronaZRekordem(DOMYSLNY.replace('dzwieki/kogut.mp3', 'dzwieki/inny.mp3'));
-  await otworz(page);
-  const opcje = await page.locator('#wyborDzwieku option').evaluateAll((l) => l.map((o) => [o.value, o.textContent]));
-  assert.deepEqual(opcje, [
-    ['dzwieki/kogut.mp3', 'Kogut'], ['dzwieki/krowa.mp3', 'Krowa'], ['dzwieki/inny.mp3', 'inny.mp3 (brak pliku)'], ['', 'bez dźwięku'],
-  ]);
-  assert.equal(await page.locator('#wyborDzwieku option:checked').textContent(), 'inny.mp3 (brak pliku)');
-  await page.selectOption('#wyborDzwieku', 'dzwieki/kogut.mp3');
-  assert.equal((await zapisany(page)).dzwiek, 'dzwieki/kogut.mp3');
-  await page.context().close();
+test('a stored sound the page does not carry (a file, an address) reads as Kogut, and nothing is fetched from outside', async () => {
+  for (const obcy of ['dzwieki/inny.mp3', 'http://127.0.0.1:47999/beacon.mp3']) {
+    const page = await stronaZRekordem(DOMYSLNY.replace('dzwieki/kogut.mp3', obcy));
+    /** @type {string[]} */
+    const zadania = [];
+    page.on('request', (r) => zadania.push(r.url()));
+    await otworz(page);
+    const opcje = await page.locator('#wyborDzwieku option').evaluateAll((l) => l.map((o) => [o.value, o.textContent]));
+    assert.deepEqual(opcje, [['dzwieki/kogut.mp3', 'Kogut'], ['dzwieki/krowa.mp3', 'Krowa'], ['', 'bez dźwięku']], obcy);
+    assert.equal(await page.locator('#wyborDzwieku option:checked').textContent(), 'Kogut', obcy);
+    await page.click('#testDzwieku');
+    await page.waitForTimeout(200);
+    assert.deepEqual(zadania.filter((u) => u.includes('inny') || u.includes('47999')), [], obcy);
+    await page.context().close();
+  }
   bezBledow();
 });
 

@@ -41,14 +41,25 @@ test('names are cut to 200 UTF-16 units, never inside a pair, and never empty', 
 });
 
 test('many or long alarms: at most 100, the earliest, and the text within 64 KiB', () => {
-  const alarmy = Array.from({ length: 150 }, (_, i) => ({ nazwa: '\u0001'.repeat(200), koniec: T + 150 - i }));
+  // The widest names the rule for names lets through: 200 units of three UTF-8 bytes.
+  const alarmy = Array.from({ length: 150 }, (_, i) => ({ nazwa: '\u20ac'.repeat(200), koniec: T + 150 - i }));
   const tekst = rozkladDlaProgramu({ alarmy, dzwiekAlarmu: '', dzwonPoZamknieciu: true });
   const r = JSON.parse(tekst);
   assert.ok(new TextEncoder().encode(tekst).length <= MAKS_TEKSTU);
-  assert.ok(r.alarmy.length > 0 && r.alarmy.length < MAKS_ALARMOW);
+  assert.equal(r.alarmy.length, MAKS_ALARMOW);
   assert.equal(r.alarmy[0].termin, T + 1);
   const krotkie = Array.from({ length: 150 }, (_, i) => ({ nazwa: 'x', koniec: T + i }));
   assert.equal(JSON.parse(rozkladDlaProgramu({ alarmy: krotkie, dzwiekAlarmu: '', dzwonPoZamknieciu: true })).alarmy.length, MAKS_ALARMOW);
+});
+
+test('names go by the rule for names, and only due times the program takes are sent', () => {
+  const alarmy = [
+    { nazwa: 'Len \ud83c', koniec: T }, { nazwa: 'a\u0000b\nc', koniec: T + 1 }, { nazwa: '\u0007', koniec: T + 2 },
+    { nazwa: 'ułamek', koniec: T + 0.5 }, { nazwa: 'kres', koniec: 8.64e15 }, { nazwa: '\ud83c\udf3e'.repeat(150), koniec: T + 3 },
+  ];
+  const r = JSON.parse(rozkladDlaProgramu({ alarmy, dzwiekAlarmu: '', dzwonPoZamknieciu: true }));
+  assert.deepEqual(r.alarmy.map((/** @type {any} */ a) => a.nazwa), ['Len \ufffd', 'a b c', ' ', '\ud83c\udf3e'.repeat(100)]);
+  assert.equal(nazwaDlaProgramu(''), 'Alarm');
 });
 
 test('the fired list is taken only when it is one', () => {

@@ -3,8 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  zbudujKopie, czytajKopie, sprawdzRozmiar, opiszKopie, wartosciZKopii, BladKopii, GRANICE_KOPII, WERSJA,
+  zbudujKopie, czytajKopie, sprawdzRozmiar, opiszKopie, wartosciZKopii, BladKopii, GRANICE_KOPII, WERSJA, czyBase64,
 } from '../../page/kopia/format.js';
+import { wrogieKopie, wav } from '../wrogie.mjs';
+import { MAKS_ZALEGLYCH } from '../../page/store/rekord.js';
 
 const TERAZ = 1_760_000_000_000;
 const GODZ = 3_600_000;
@@ -56,9 +58,10 @@ test('loaded at a later time, alarms already due go to the missed-alarm note, on
   assert.deepEqual(w.zalegle, [
     { nazwa: 'Len', koniec: TERAZ - 9 * GODZ }, { nazwa: 'Burak', koniec: TERAZ - 5 }, { nazwa: 'Pszenica', koniec: TERAZ + GODZ },
   ]);
+  // Burak rang before the backup was written: it was not missed.
   const wczesniej = wartosciZKopii(k, TERAZ, []);
   assert.deepEqual(wczesniej.alarmy, [{ nazwa: 'Pszenica', koniec: TERAZ + GODZ }]);
-  assert.deepEqual(wczesniej.zalegle, [{ nazwa: 'Burak', koniec: TERAZ - 5 }]);
+  assert.deepEqual(wczesniej.zalegle, []);
   assert.deepEqual(wczesniej.profile, WARTOSCI.profile);
 });
 
@@ -95,7 +98,9 @@ const ZLE = [
   ['eleven sounds', bajty({ ...dobra(), dzwieki: Array(11).fill(dobra().dzwieki[0]) }), /dzwieki — lista ma 11 pozycji, a może mieć najwyżej 10/],
   ['a sound that is no base64', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], dane: 'ab$=' }] }), /dane dźwięku nie są poprawnym tekstem base64/],
   ['a sound id that could be a path', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], id: '../x' }] }), /dzwieki\[0\]\.id — dozwolone są tylko/],
-  ['a sound over 5 MB', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], dane: Buffer.alloc(5 * 1024 * 1024 + 3).toString('base64') }] }), /tekst ma 6\s990\s512 znaków|dźwięk ma 5/],
+  ['a sound over 5 MB', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], dane: Buffer.alloc(5 * 1024 * 1024 + 3).toString('base64') }] }), /dzwieki\[0\]\.dane — dźwięk ma 5,1 MB, a może mieć najwyżej 5 MB\.$/],
+  ['base64 with a letter out of place', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], dane: 'AAA=AAAA' }] }), /dane dźwięku nie są poprawnym tekstem base64/],
+  ['base64 cut short', bajty({ ...dobra(), dzwieki: [{ ...dobra().dzwieki[0], dane: 'AAAAA' }] }), /dane dźwięku nie są poprawnym tekstem base64/],
   ['50 MB of data beside the sounds', bajty({ ...dobra(), zapas: ' '.repeat(50 * 1024 * 1024) }), /dane poza dźwiękami mają 50,1 MB, a mogą mieć najwyżej 2 MB/],
   ['a quoted value cannot turn the message around', bajty({ ...dobra(), wersja: '\u202Ex\n\nWczytano' }), /\("\\u202Ex\\n\\nWczytano"\)/],
 ];
@@ -111,4 +116,32 @@ test('bad files are refused, each with its reason in Polish', () => {
       return true;
     }, opis);
   }
+});
+
+test('base64 of any length is checked in one pass: what the program writes, it reads', () => {
+  const duzy = Buffer.from(wav(4 * 1024 * 1024 + 1)).toString('base64');
+  assert.equal(czyBase64(duzy), true);
+  for (const zly of [`${duzy}=`, `${duzy.slice(0, -4)}A=A=`, `${duzy.slice(0, -1)}-`, 'ąąąą']) assert.equal(czyBase64(zly), false);
+  const k = czytajKopie(bajty(zbudujKopie(WARTOSCI, [{ ...DZWIEK, bajty: wav(4 * 1024 * 1024) }], TERAZ)));
+  assert.equal(k.dzwieki[0].bajty.length, 4 * 1024 * 1024);
+  assert.equal(k.dzwiek, WARTOSCI.dzwiekAlarmu);
+});
+
+test('the hostile backups of tests/wrogie.mjs: each refused with its reason, or read', async () => {
+  for (const w of wrogieKopie(TERAZ)) {
+    if (w.duzy) continue;
+    const plik = await w.bajty();
+    if (w.powod) {
+      assert.throws(() => czytajKopie(plik), (e) => e instanceof BladKopii && w.powod.test(e.message.replace(/^Kopia nie została wczytana: /, '')), w.nazwa);
+    } else assert.doesNotThrow(() => czytajKopie(plik), w.nazwa);
+  }
+});
+
+test('passed alarms from a backup loaded again and again join the note once each, and the note stays bounded', () => {
+  const minione = Array.from({ length: 1000 }, (_, i) => ({ nazwa: `M${i}`, koniec: TERAZ - 2 * GODZ - i }));
+  const k = czytajKopie(bajty(zbudujKopie({ ...WARTOSCI, alarmy: minione }, [], TERAZ)));
+  let zalegle = [];
+  for (let i = 0; i < 5; i++) zalegle = wartosciZKopii(k, TERAZ, zalegle).zalegle;
+  assert.equal(zalegle.length, MAKS_ZALEGLYCH);
+  assert.deepEqual(zalegle.at(-1), { nazwa: 'M0', koniec: TERAZ - 2 * GODZ });
 });

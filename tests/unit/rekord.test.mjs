@@ -1,7 +1,10 @@
 // Reading and writing the settings record: what comes back from any stored text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne } from '../../page/store/rekord.js';
+import {
+  odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne, NAJPOZNIEJSZY_TERMIN, MAKS_ZALEGLYCH,
+} from '../../page/store/rekord.js';
+import { MAKS_NAZWY } from '../../page/nazwy.js';
 
 const TERAZ = 1_760_000_000_000;
 const MIN = 60_000;
@@ -25,7 +28,7 @@ test('a full record survives writing and reading unchanged', () => {
     aktywnyProfil: 1,
     eventowe: [{ n: 'Dynia', sek: 5400, pd: 12.5, cena: -3 }],
     dzwiekAlarmu: '',
-    alarmy: [{ nazwa: 'Pszenica', koniec: TERAZ + 1.5 }, { nazwa: 'Kukurydza', koniec: TERAZ - MIN, powiadomiono: true }],
+    alarmy: [{ nazwa: 'Pszenica', koniec: TERAZ + 2 }, { nazwa: 'Kukurydza', koniec: TERAZ - MIN, powiadomiono: true }],
     zalegle: [{ nazwa: 'Burak <i>', koniec: TERAZ - 5 * 60 * MIN }, { nazwa: 'Len', koniec: TERAZ - 2 * 60 * MIN }],
     dzwonPoZamknieciu: false,
   };
@@ -37,7 +40,7 @@ test('a full record survives writing and reading unchanged', () => {
     ['profile', 'aktywnyProfil', 'eventowe', 'dzwiek', 'alarmy', 'zalegle', 'dzwonPoZamknieciu', 'rew']);
   assert.ok(tekst.startsWith(zbudujRekord({ ...w, zalegle: [], dzwonPoZamknieciu: true }).slice(0, -1) + ','));
   assert.deepEqual(odczytajRekord(tekst, TERAZ), w);
-  assert.deepEqual(odczytajCaly(tekst), { w, rew: 41 });
+  assert.deepEqual(odczytajCaly(tekst), { w, rew: 41, wymiana: 0 });
 });
 
 test('reading at start-up: alarms due over an hour ago leave the list; the never fired ones join the note, once', () => {
@@ -107,7 +110,12 @@ const PRZYPADKI = [
     { eventowe: [{ n: 'A', sek: 0, pd: 0, cena: 0 }, { n: 'B', sek: 0, pd: 0, cena: 0 }, { n: 'C', sek: 0, pd: 0, cena: 0 }] }],
   ['event list that is not a list', rekord({ eventowe: { n: 'A' } }), {}],
   ['sound turned off', rekord({ dzwiek: '' }), { dzwiekAlarmu: '' }],
-  ['sound we do not ship', rekord({ dzwiek: 'dzwieki/inny.mp3' }), { dzwiekAlarmu: 'dzwieki/inny.mp3' }],
+  // The page plays nothing from outside itself: an unknown choice is the first sound.
+  ['sound we do not ship', rekord({ dzwiek: 'dzwieki/inny.mp3' }), {}],
+  ['sound from an address', rekord({ dzwiek: 'http://127.0.0.1:47999/beacon.mp3' }), {}],
+  ['sound as a data: URL', rekord({ dzwiek: 'data:audio/mpeg;base64,AAAA' }), {}],
+  ['no sound', rekord({ dzwiek: '' }), { dzwiekAlarmu: '' }],
+  ['an own sound', rekord({ dzwiek: 'wlasny:ab-1/kura.ogg' }), { dzwiekAlarmu: 'wlasny:ab-1/kura.ogg' }],
   ['sound that is not text', rekord({ dzwiek: null }), {}],
   ['ringing after the window is closed: off only when stored as false', rekord({ dzwonPoZamknieciu: false }), { dzwonPoZamknieciu: false }],
   ['ringing after the window is closed: anything else is on', rekord({ dzwonPoZamknieciu: 'nie' }), {}],
@@ -120,10 +128,18 @@ const PRZYPADKI = [
   ['alarms without a numeric due time are dropped',
     rekord({ alarmy: [{ nazwa: 'a' }, { nazwa: 'b', koniec: String(TERAZ + MIN) }, { nazwa: 'c', koniec: null }, 5, null, { nazwa: 7, koniec: TERAZ + MIN }] }),
     { alarmy: [{ nazwa: '', koniec: TERAZ + MIN }] }],
-  ['alarms due beyond what a clock can show are dropped, the last showable instant stays',
-    rekord({ alarmy: [{ nazwa: 'zły', koniec: 1e300 }, { nazwa: 'dobry', koniec: TERAZ + 60 * MIN },
-      { nazwa: 'tuż za', koniec: 8.64e15 + 1 }, { nazwa: 'skraj', koniec: 8.64e15 }] }),
-    { alarmy: [{ nazwa: 'dobry', koniec: TERAZ + 60 * MIN }, { nazwa: 'skraj', koniec: 8.64e15 }] }],
+  ['alarms due after the year 9999 are dropped, its last ms stays; fractions are rounded to whole ms',
+    rekord({ alarmy: [{ nazwa: 'zły', koniec: 1e300 }, { nazwa: 'dobry', koniec: TERAZ + 60 * MIN + 0.5 },
+      { nazwa: 'tuż za', koniec: NAJPOZNIEJSZY_TERMIN + 1 }, { nazwa: 'skraj', koniec: NAJPOZNIEJSZY_TERMIN }, { nazwa: 'kres', koniec: 8.64e15 }] }),
+    { alarmy: [{ nazwa: 'dobry', koniec: TERAZ + 60 * MIN + 1 }, { nazwa: 'skraj', koniec: NAJPOZNIEJSZY_TERMIN }] }],
+  ['names are mended by the rule for names',
+    rekord({ profile: [farma('Roslina \udfff'), farma('a\u0000b\nc')], eventowe: [{ n: 'Len \ud83c', sek: 1, pd: 1, cena: 1 }],
+      alarmy: [{ nazwa: 'x\u202E\u0007', koniec: TERAZ }], zalegle: [{ nazwa: '\ud83c\udf3e ok', koniec: TERAZ - MIN }] }),
+    { profile: [farma('Roslina \ufffd'), farma('a b c')], eventowe: [{ n: 'Len \ufffd', sek: 1, pd: 1, cena: 1 }],
+      alarmy: [{ nazwa: 'x\u202E ', koniec: TERAZ }], zalegle: [{ nazwa: '\ud83c\udf3e ok', koniec: TERAZ - MIN }] }],
+  ['the note keeps its latest entries only',
+    rekord({ zalegle: Array.from({ length: MAKS_ZALEGLYCH + 50 }, (_, i) => ({ nazwa: `z${i}`, koniec: TERAZ - 10_000 + i })) }),
+    { zalegle: Array.from({ length: MAKS_ZALEGLYCH }, (_, i) => ({ nazwa: `z${i + 50}`, koniec: TERAZ - 10_000 + 50 + i })) }],
   ['alarm list that is not a list', rekord({ alarmy: 'x' }), {}],
   ['note entries: usable ones kept, each alarm once, earliest first',
     rekord({ zalegle: [{ nazwa: 'b', koniec: TERAZ - MIN }, 'x', { nazwa: 'a', koniec: TERAZ - 2 * MIN }, { nazwa: 'b', koniec: TERAZ - MIN },
@@ -162,7 +178,7 @@ test('deeply nested and very large records do not stop the reading', () => {
 
   const wielkie = rekord({ profile: [farma('A'.repeat(2_000_000))], eventowe: Array(50_000).fill({ n: 'x', sek: 1, pd: 1, cena: 1 }) });
   const w2 = odczytajRekord(wielkie, TERAZ);
-  assert.equal(w2.profile[0].nazwa.length, 2_000_000);
+  assert.equal(w2.profile[0].nazwa.length, MAKS_NAZWY);
   assert.equal(w2.eventowe.length, 3);
 });
 

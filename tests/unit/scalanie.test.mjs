@@ -71,6 +71,22 @@ test('a save over a record nobody else touched writes this tab\'s values with th
   assert.equal(dociagnijKarte(poznaj(tekst), moje, tekst).w, null);
 });
 
+test('a backup put in place by another tab is taken whole: this tab\'s edits made before it are dropped, later ones merged', () => {
+  const stary = zbudujRekord(W({ profile: [farma('Moja')], alarmy: [a('stary')] }), 7);
+  const kopia = W({ profile: [farma('Z kopii', 40)], alarmy: [a('z kopii')], dzwiekAlarmu: '' });
+  const poKopii = zbudujRekord(kopia, 9, 9);
+  // This tab changed a level and added an alarm on the old values, and now saves.
+  const moje = W({ profile: [farma('Moja', 301)], alarmy: [a('stary'), a('moj')] });
+  const z = zapiszKarte(poznaj(stary), moje, poKopii);
+  assert.deepEqual(z.w, odczytajCaly(poKopii).w);
+  assert.equal(z.tekst, zbudujRekord(kopia, 10, 9));
+  // Once it knows the backup, its edits go in as ever.
+  const pozniej = { ...kopia, profile: [farma('Z kopii', 41)] };
+  const z2 = zapiszKarte(poznaj(z.tekst), pozniej, z.tekst);
+  assert.equal(z2.w, null);
+  assert.equal(z2.tekst, zbudujRekord(pozniej, 11, 9));
+});
+
 test('the tab\'s unchanged alarms stay its own objects, so their rows are not drawn anew', () => {
   const x = a('X');
   const baza = poznaj(zbudujRekord(W({ alarmy: [a('X')] }), 1));
@@ -139,7 +155,7 @@ test('tabs in any interleaving: no alarm lost or brought back, none fired twice,
         } else if (co === 'slysz') {
           slysz(k);
         } else if (co === 'dzwiek') {
-          dzwiek = `dzwieki/${nr++}.mp3`;
+          dzwiek = `wlasny:s${nr++}/d.mp3`;
           k.moje = { ...k.moje, dzwiekAlarmu: dzwiek };
           zapisz(k);
         } else if (co === 'notka') {

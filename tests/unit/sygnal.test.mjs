@@ -136,11 +136,25 @@ test('one player per path: same path restarts it (even before its file arrives),
   ustawienia.dzwiekAlarmu = 'dzwieki/kogut.mp3';
 });
 
-test('a path answered with the page, or not found, stays silent', async () => {
+test('a choice the page does not carry is never fetched, and stays silent', async () => {
+  for (const wybor of ['dzwieki/nie-ma.mp3', 'http://127.0.0.1:47999/beacon.mp3', 'javascript:alert(1)', 'data:audio/mpeg;base64,AAAA']) {
+    const { zagrajAlarm } = await sygnal();
+    const { pobrania, odtworzenia, poczekaj } = atrapy();
+    ustawienia.dzwiekAlarmu = wybor;
+    zagrajAlarm();
+    await poczekaj();
+    zagrajAlarm();
+    assert.equal(pobrania.length, 0, wybor);
+    assert.equal(odtworzenia.length, 0, wybor);
+  }
+  ustawienia.dzwiekAlarmu = 'dzwieki/kogut.mp3';
+});
+
+test('a built-in path answered with the page stays silent', async () => {
   for (const [b, typ] of [[HTML, 'text/html'], [HTML, 'application/octet-stream'], [MP3, 'text/html; charset=utf-8']]) {
     const { zagrajAlarm } = await sygnal();
     const { pobrania, odtworzenia, poczekaj } = atrapy();
-    ustawienia.dzwiekAlarmu = 'dzwieki/nie-ma.mp3';
+    ustawienia.dzwiekAlarmu = 'dzwieki/krowa.mp3';
     zagrajAlarm();
     pobrania[0].odpowiedz(/** @type {Uint8Array} */ (b), /** @type {string} */ (typ));
     await poczekaj();

@@ -11,7 +11,9 @@ import { wartosci as ustawienia } from '../../page/store/wartosci.js';
 import { zegar } from '../../page/zegar.js';
 import {
   KLUCZ, odczytajRekord, odczytajCaly, zbudujRekord, wartosciDomyslne, domyslnyProfil, DOMYSLNY_DZWIEK,
+  NAJPOZNIEJSZY_TERMIN, WBUDOWANE_DZWIEKI,
 } from '../../page/store/rekord.js';
+import { oczyscNazwe } from '../../page/nazwy.js';
 
 const TERAZ = 1_760_000_000_000;
 const GODZINA = 3_600_000;
@@ -117,15 +119,17 @@ const klucz = fc.oneof(fc.constantFrom('szybsze', 'plon', 'ceny', 'turbomlyn', '
 const runy = fc.dictionary(klucz, fc.boolean(), { maxKeys: 6, noNullPrototype: true });
 
 const bezNull = { noNullPrototype: true };
-const profil = fc.record({ nazwa: tekst, lvlG: skonczona, lvlB: skonczona, runy }, bezNull);
-const roslina = fc.record({ n: tekst, sek: skonczona, pd: skonczona, cena: skonczona }, bezNull);
+// A name the page holds has passed the rule for names.
+const nazwa = tekst.map((t) => oczyscNazwe(t));
+const profil = fc.record({ nazwa, lvlG: skonczona, lvlB: skonczona, runy }, bezNull);
+const roslina = fc.record({ n: nazwa, sek: skonczona, pd: skonczona, cena: skonczona }, bezNull);
 const alarm = fc.record(
-  { nazwa: tekst, koniec: fc.double({ min: TERAZ - GODZINA + 1, max: TERAZ + 30 * 86_400_000, noNaN: true }), powiadomiono: fc.constant(true) },
+  { nazwa, koniec: fc.integer({ min: TERAZ - GODZINA + 1, max: TERAZ + 30 * 86_400_000 }), powiadomiono: fc.constant(true) },
   { requiredKeys: ['nazwa', 'koniec'], ...bezNull });
 
 // The note lists each missed alarm once, earliest first, as the page keeps it.
 const zalegle = fc.uniqueArray(
-  fc.record({ nazwa: tekst, koniec: fc.double({ min: TERAZ - 30 * 86_400_000, max: TERAZ - GODZINA, noNaN: true }) }, bezNull),
+  fc.record({ nazwa, koniec: fc.double({ min: TERAZ - 30 * 86_400_000, max: TERAZ - GODZINA, noNaN: true }) }, bezNull),
   { maxLength: 4, selector: (z) => `${z.koniec}|${z.nazwa}` },
 ).map((l) => l.sort((a, b) => a.koniec - b.koniec));
 
@@ -134,7 +138,7 @@ const stanPoprawny = fc.array(profil, { minLength: 1, maxLength: 5 }).chain((pro
   profile: fc.constant(profile),
   aktywnyProfil: fc.nat(profile.length - 1),
   eventowe: fc.array(roslina, { maxLength: 3 }),
-  dzwiekAlarmu: fc.oneof(fc.constantFrom(DOMYSLNY_DZWIEK, 'dzwieki/krowa.mp3', ''), tekst),
+  dzwiekAlarmu: fc.constantFrom(DOMYSLNY_DZWIEK, 'dzwieki/krowa.mp3', '', 'wlasny:ab-1/kura.ogg'),
   dzwonPoZamknieciu: fc.boolean(),
   alarmy: fc.array(alarm, { maxLength: 12 }),
   zalegle,
@@ -188,12 +192,16 @@ const rekordZepsuty = obiektTekst([
 const poprawnyProfil = (p) => zwykly(p) && typeof p.nazwa === 'string' && liczba(p.lvlG) && liczba(p.lvlB)
   && zwykly(p.runy) && Object.values(p.runy).every((v) => typeof v === 'boolean') && !Object.hasOwn(p.runy, '__proto__');
 const poprawnaRoslina = (e) => zwykly(e) && typeof e.n === 'string' && liczba(e.sek) && liczba(e.pd) && liczba(e.cena);
-// a due time is usable when a clock can show it: within 8.64e15 ms of the epoch
-const poprawnyAlarm = (a) => zwykly(a) && typeof a.nazwa === 'string' && liczba(a.koniec) && a.koniec > TERAZ - GODZINA
-  && a.koniec <= 8.64e15 && (a.powiadomiono === undefined || typeof a.powiadomiono === 'boolean');
-const jakAlarm = (a) => (a.powiadomiono === true ? { nazwa: a.nazwa, koniec: a.koniec, powiadomiono: true } : { nazwa: a.nazwa, koniec: a.koniec });
-const jakProfil = (p) => ({ nazwa: p.nazwa, lvlG: p.lvlG, lvlB: p.lvlB, runy: { ...p.runy } });
-const jakRoslina = (e) => ({ n: e.n, sek: e.sek, pd: e.pd, cena: e.cena });
+// a due time is usable when the desktop program takes it (rounded to whole ms): after
+// the epoch, up to the end of the year 9999
+const poprawnyAlarm = (a) => zwykly(a) && typeof a.nazwa === 'string' && liczba(a.koniec) && Math.round(a.koniec) > TERAZ - GODZINA
+  && Math.round(a.koniec) <= NAJPOZNIEJSZY_TERMIN && (a.powiadomiono === undefined || typeof a.powiadomiono === 'boolean');
+const jakAlarm = (a) => {
+  const w = { nazwa: oczyscNazwe(a.nazwa), koniec: Math.round(a.koniec) };
+  return a.powiadomiono === true ? { ...w, powiadomiono: true } : w;
+};
+const jakProfil = (p) => ({ nazwa: oczyscNazwe(p.nazwa), lvlG: p.lvlG, lvlB: p.lvlB, runy: { ...p.runy } });
+const jakRoslina = (e) => ({ n: oczyscNazwe(e.n), sek: e.sek, pd: e.pd, cena: e.cena });
 
 /** `czesc` appears in `calosc` in the same order, possibly with other entries between. */
 function podciag(czesc, calosc, co) {
@@ -228,7 +236,8 @@ function sprawdzCoPrzetrwalo(r, w) {
     podciag(r.eventowe.slice(0, 3).filter(poprawnaRoslina).map(jakRoslina), w.eventowe, 'event plant');
     if (r.eventowe.every(poprawnaRoslina)) assert.deepEqual(w.eventowe, r.eventowe.slice(0, 3).map(jakRoslina));
   }
-  if (typeof r.dzwiek === 'string') assert.equal(w.dzwiekAlarmu, r.dzwiek);
+  if (r.dzwiek === '' || WBUDOWANE_DZWIEKI.includes(r.dzwiek)) assert.equal(w.dzwiekAlarmu, r.dzwiek);
+  else if ('dzwiek' in r && !String(r.dzwiek).startsWith('wlasny:')) assert.equal(w.dzwiekAlarmu, DOMYSLNY_DZWIEK);
   if (Array.isArray(r.alarmy)) {
     podciag(r.alarmy.filter(poprawnyAlarm).map(jakAlarm), w.alarmy, 'alarm');
   }
