@@ -55,8 +55,8 @@ async function zbuduj() {
   // The worker that reads an imported catalog package travels inside the page's script
   // as text, and is started from a Blob of it (page/catalog/czytnik.js).
   const watek = await spakuj('page/catalog/watek.js');
-  // So does the one that reads a backup file (page/kopia/czytnik.js).
-  const watekKopii = await spakuj('page/kopia/watek.js');
+  // So does the one that reads a backup file (page/kopia/czytnik-kopii.js).
+  const watekKopii = await spakuj('page/kopia/watek-kopii.js');
   const skrypt = await spakuj('page/main.js', {
     'globalThis.__KOD_WATKU_KATALOGU__': JSON.stringify(watek),
     'globalThis.__KOD_WATKU_KOPII__': JSON.stringify(watekKopii),

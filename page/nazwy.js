@@ -1,5 +1,4 @@
-// Exports: MAKS_NAZWY, wadaNazwy(tekst, najwyzej), oczyscNazwe(tekst, najwyzej) — the one
-// rule for a name that enters the program: a profile, an event plant, an alarm, a catalog
+// The one rule for a name that enters the program: a profile, an event plant, an alarm, a catalog
 // record, an own sound's file name; typed, imported from a catalog, read back from the
 // record or from a backup.
 //

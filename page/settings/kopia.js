@@ -3,7 +3,7 @@
 //
 // Loading replaces everything, so it happens only after the player has seen what the
 // file brings and said yes; a refused file changes nothing. The file is read and checked
-// in a worker (kopia/czytnik.js), so that the page and its alarms go on meanwhile. The
+// in a worker (kopia/czytnik-kopii.js), so that the page and its alarms go on meanwhile. The
 // player's own data from before the first load of this start stays in memory, and
 // "Cofnij" brings it back until the page is started anew: a second backup loaded over
 // the first must not make the first one what "Cofnij" returns to. The own sounds
@@ -16,7 +16,7 @@ import { ustawienia } from '../store/wartosci.js';
 import { DOMYSLNY_DZWIEK } from '../store/rekord.js';
 import { wartosciStrony, zastapWartosci, naZmiane } from '../store/magazyn.js';
 import { zbudujKopie, opiszKopie, wartosciZKopii, BladKopii, cytat } from '../kopia/format.js';
-import { czytajKopieWWatku } from '../kopia/czytnik.js';
+import { czytajKopieWWatku } from '../kopia/czytnik-kopii.js';
 import { wszystkieWlasne, zastapWlasne } from '../kopia/dzwieki.js';
 import { idWlasnego, sprawdzOdtwarzanie } from '../alarms/wlasne.js';
 import { zapiszPlik } from '../kontrolki/pobieranie.js';

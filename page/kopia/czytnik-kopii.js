@@ -1,4 +1,4 @@
-// Exports: czytajKopieWWatku(plik) — a backup file read and checked in a worker made from
+// A backup file read and checked in a worker made from
 // the worker's code that the build puts into the page's script as text (a Blob URL, so
 // the page stays one self-contained document). Where no worker can be made (a webview
 // that refuses them), the file is read in the page itself, as before.
