@@ -347,7 +347,7 @@ def check_watch(exe, workdir):
           str(lines[-8:]))
     check("the fired list is empty while nothing has fired",
           value(lines, "fired-list") == '200 Content-Type: application/json\\r\\nAccess-Control-Allow-Origin: '
-          'http://agrolik.localhost\\r\\nCache-Control: no-store {"v":1,"wystrzelone":[]}', value(lines, "fired-list"))
+          'http://agrolik.localhost\\r\\nCache-Control: no-store ' + hand_over([]), value(lines, "fired-list"))
     try:
         status = proc.wait(timeout=90)
     except subprocess.TimeoutExpired:
