@@ -16,7 +16,7 @@ inline constexpr const char* kAutostartFileName = "pl.agrolik.kalkulator.desktop
 // The value's name under HKCU\Software\Microsoft\Windows\CurrentVersion\Run.
 inline constexpr const char* kRunValueName = "Agrolik";
 
-// One argument of an Exec= key, quoted as the Desktop Entry specification asks
+// One argument of an Exec= key, quoted the way desktop launchers unquote it
 // (always in double quotes; " ` $ \ escaped; % doubled) and then escaped as a
 // string value of the file (\ doubled, newline, tab and return written out).
 // Nothing when the text is not UTF-8 or holds a character the file cannot carry.

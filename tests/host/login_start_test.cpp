@@ -17,7 +17,8 @@ std::vector<std::string> execArguments(const std::string& entry) {
   if (g_key_file_load_from_data(file, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr)) {
     gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
     gchar** argv = nullptr;
-    // The spec's "%%" is GLib's to undo when it expands field codes; this entry has no others.
+    // A launcher turns "%%" back into "%" when it expands field codes; GLib's parser leaves
+    // that to us, and this entry has no other field codes.
     std::string line = exec ? exec : "";
     for (std::size_t at = line.find("%%"); at != std::string::npos; at = line.find("%%", at + 1)) line.erase(at, 1);
     if (g_shell_parse_argv(line.c_str(), nullptr, &argv, nullptr))
