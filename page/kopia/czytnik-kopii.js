@@ -1,9 +1,8 @@
-// A backup file read and checked in a worker made from
-// the worker's code that the build puts into the page's script as text (a Blob URL, so
-// the page stays one self-contained document). Where no worker can be made (a webview
-// that refuses them), the file is read in the page itself, as before.
+// A backup file read and checked in a worker (see ../czytanie-w-watku.js); where no worker can be
+// made, the file is read in the page itself, as before.
 
 import { czytajKopie, sprawdzRozmiar, BladKopii } from './format.js';
+import { czytajPlikWWatku } from '../czytanie-w-watku.js';
 
 /** @typedef {import('./format.js').Kopia} Kopia */
 
@@ -30,45 +29,14 @@ async function wStronie(plik) {
  * @returns {Promise<Kopia>}
  */
 export function czytajKopieWWatku(plik) {
-  const kod = kodWatku();
   // Judged before a byte is read or a worker made: a file too big is never taken in.
   sprawdzRozmiar(plik.size);
-  if (!kod || typeof Worker === 'undefined') return wStronie(plik);
-  let url = '';
-  /** @type {Worker} */
-  let watek;
-  try {
-    url = URL.createObjectURL(new Blob([kod], { type: 'text/javascript' }));
-    watek = new Worker(url);
-  } catch {
-    if (url) URL.revokeObjectURL(url);
-    return wStronie(plik);
-  }
-  return new Promise((gotowe, odmowa) => {
-    let ruszyl = false;
-    const zegar = setTimeout(() => {
-      koniec();
-      odmowa(new BladKopii(`Kopia nie została wczytana: czytanie pliku trwało dłużej niż ${NAJDLUZEJ_MS / 60_000} minuty i zostało przerwane.`));
-    }, NAJDLUZEJ_MS);
-    function koniec() {
-      clearTimeout(zegar);
-      watek.terminate();
-      URL.revokeObjectURL(url);
-    }
-    watek.onmessage = ({ data }) => {
-      if (data.gotowy) { ruszyl = true; return; }
-      koniec();
-      if (data.wynik) gotowe(data.wynik);
-      else odmowa(new BladKopii(data.blad ?? NIE_ODCZYTANO));
-    };
-    watek.onerror = (e) => {
-      e.preventDefault();
-      koniec();
-      // A worker that never started: the page reads the file itself. One that started
-      // and then failed met something in the file (or ran out of memory): not retried.
-      if (!ruszyl) wStronie(plik).then(gotowe, odmowa);
-      else odmowa(new BladKopii(NIE_ODCZYTANO));
-    };
-    watek.postMessage(plik);
+  return czytajPlikWWatku({
+    kod: kodWatku(),
+    plik,
+    najdluzejMs: NAJDLUZEJ_MS,
+    wStronie: () => wStronie(plik),
+    zaDlugo: () => new BladKopii(`Kopia nie została wczytana: czytanie pliku trwało dłużej niż ${NAJDLUZEJ_MS / 60_000} minuty i zostało przerwane.`),
+    nieudany: (blad) => new BladKopii(blad ?? NIE_ODCZYTANO),
   });
 }
