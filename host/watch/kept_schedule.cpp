@@ -175,10 +175,20 @@ CatchUp catchUp(const KeptSchedule& kept, std::int64_t nowMs) {
   return out;
 }
 
+// Adds each alarm not yet in `list`; beyond kMaxFiredKept the oldest give way.
+static void appendOnceBounded(std::vector<Alarm>& list, const std::vector<Alarm>& more) {
+  for (const Alarm& a : more)
+    if (!contains(list, a)) list.push_back(a);
+  if (list.size() > kMaxFiredKept) list.erase(list.begin(), list.end() - kMaxFiredKept);
+}
+
 void recordCatchUp(KeptSchedule& kept, const CatchUp& done, std::int64_t nowMs) {
-  for (const Alarm& a : done.missed)
-    if (!contains(kept.missed, a)) kept.missed.push_back(a);
-  if (kept.missed.size() > kMaxFiredKept) kept.missed.erase(kept.missed.begin(), kept.missed.end() - kMaxFiredKept);
+  appendOnceBounded(kept.missed, done.missed);
+  kept.watchedUntilMs = std::max(kept.watchedUntilMs, nowMs);
+}
+
+void recordWatched(KeptSchedule& kept, std::int64_t nowMs, const std::vector<Alarm>& firedNow) {
+  appendOnceBounded(kept.fired, firedNow);
   kept.watchedUntilMs = std::max(kept.watchedUntilMs, nowMs);
 }
 

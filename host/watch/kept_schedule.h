@@ -72,6 +72,11 @@ CatchUp catchUp(const KeptSchedule& kept, std::int64_t nowMs);
 // the page's note, and everything up to now counts as watched.
 void recordCatchUp(KeptSchedule& kept, const CatchUp& done, std::int64_t nowMs);
 
+// The kept schedule after a process watched until `nowMs` and rang `firedNow`: those
+// join the fired list once each (the oldest give way beyond its bound), so a later
+// start neither rings nor tells them again.
+void recordWatched(KeptSchedule& kept, std::int64_t nowMs, const std::vector<Alarm>& firedNow);
+
 // The answer to the page's question what happened while it was away, as
 // firedListJson with two more members: "minione", told as missed (for its note,
 // never rung), and "odZalogowania", whether the watch starts at login as the disk

@@ -113,6 +113,19 @@ TEST(KeptSchedule, CatchUpTellsWhatPassedUnwatchedAndRingsTheRest) {
   EXPECT_EQ(k.missed.size(), 3u);  // waiting for the page's note
 }
 
+TEST(KeptSchedule, WhatAWatchRangIsKeptOnceAndNeverToldAsMissed) {
+  KeptSchedule k;
+  k.schedule.alarms = {{"Pszenica", kNow - 10 * kMinute}, {"Len", kNow + kMinute}};
+  k.watchedUntilMs = kNow - 20 * kMinute;
+  recordWatched(k, kNow - 9 * kMinute, {{"Pszenica", kNow - 10 * kMinute}});
+  recordWatched(k, kNow - 8 * kMinute, {{"Pszenica", kNow - 10 * kMinute}});  // a second process, same ring
+  EXPECT_EQ(k.fired, (std::vector<Alarm>{{"Pszenica", kNow - 10 * kMinute}}));
+  EXPECT_EQ(k.watchedUntilMs, kNow - 8 * kMinute);
+  recordWatched(k, kNow - 30 * kMinute, {});  // an older time never moves the mark back
+  EXPECT_EQ(k.watchedUntilMs, kNow - 8 * kMinute);
+  EXPECT_TRUE(catchUp(k, kNow).missed.empty());
+}
+
 TEST(KeptSchedule, NothingToDoWhenAllWasWatched) {
   KeptSchedule k;
   k.schedule.alarms = {{"a", kNow - kMinute * 5}};

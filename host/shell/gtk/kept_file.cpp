@@ -60,11 +60,7 @@ void markWatched(const std::string& dataFolder, std::int64_t nowMs, const std::v
                  const char* who) {
   std::optional<watch::KeptSchedule> kept = readKeptSchedule(dataFolder, nullptr);
   if (!kept) return;
-  kept->watchedUntilMs = std::max(kept->watchedUntilMs, nowMs);
-  for (const watch::Alarm& a : firedNow)
-    if (std::find(kept->fired.begin(), kept->fired.end(), a) == kept->fired.end()) kept->fired.push_back(a);
-  if (kept->fired.size() > watch::kMaxFiredKept)
-    kept->fired.erase(kept->fired.begin(), kept->fired.end() - watch::kMaxFiredKept);
+  watch::recordWatched(*kept, nowMs, firedNow);
   writeKeptSchedule(dataFolder, *kept, who);
 }
 

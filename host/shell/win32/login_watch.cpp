@@ -91,11 +91,7 @@ bool writeKeptSchedule(const std::wstring& dataFolder, const watch::KeptSchedule
 void markWatched(const std::wstring& dataFolder, std::int64_t nowMs, const std::vector<watch::Alarm>& firedNow) {
   std::optional<watch::KeptSchedule> kept = readKeptSchedule(dataFolder, false);
   if (!kept) return;
-  kept->watchedUntilMs = std::max(kept->watchedUntilMs, nowMs);
-  for (const watch::Alarm& a : firedNow)
-    if (std::find(kept->fired.begin(), kept->fired.end(), a) == kept->fired.end()) kept->fired.push_back(a);
-  if (kept->fired.size() > watch::kMaxFiredKept)
-    kept->fired.erase(kept->fired.begin(), kept->fired.end() - watch::kMaxFiredKept);
+  watch::recordWatched(*kept, nowMs, firedNow);
   writeKeptSchedule(dataFolder, *kept);
 }
 
