@@ -329,10 +329,13 @@ def check_watch(exe, workdir):
     """The window closed while an alarm runs: the program stays with an icon, rings
     at the due second and ends after the last alarm; a second start while it keeps
     watch makes the window again, and the page is handed what fired meanwhile."""
-    # As on a first start ever: the player has not been told yet that the program goes on.
-    for note in glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Local",
-                                       "pl.agrolik.kalkulator", "watch-note-shown")):
-        os.remove(note)
+    # As on a first start ever: the player has not been told yet that the program goes on,
+    # and no schedule is kept from an earlier run of these checks in the same prefix (its
+    # alarms would have passed unwatched and be handed over as missed).
+    for name in ("watch-note-shown", "kept-schedule.json"):
+        for left in glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Local",
+                                           "pl.agrolik.kalkulator", name)):
+            os.remove(left)
     # "T+…": the stand-in page writes its clock's time then, plus so many ms.
     proc, log = start_watching(exe, workdir, "watch", [["{nie json", schedule([("Pszenica", "T+4000")], "krowa.mp3")]],
                                "timeout")
